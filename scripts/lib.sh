@@ -1,0 +1,32 @@
+# Shared helpers for the scripts: sourced, not run.
+
+# lunavel_apt_install PACKAGE...: installs the Debian packages that are missing (as root, or through sudo).
+lunavel_apt_install() {
+    local missing=()
+    local package
+    for package in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$package")
+        fi
+    done
+    if [ "${#missing[@]}" -eq 0 ]; then
+        return 0
+    fi
+    local sudo=""
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo="sudo"
+    fi
+    echo "installing: ${missing[*]}"
+    if [ -z "${LUNAVEL_APT_UPDATED:-}" ]; then
+        $sudo apt-get update -qq
+        export LUNAVEL_APT_UPDATED=1
+    fi
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+lunavel_jobs() {
+    nproc 2>/dev/null || echo 2
+}
+
+LUNAVEL_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+export LUNAVEL_ROOT

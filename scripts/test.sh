@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what the build needs, builds everything and runs the whole test suite under CTest.
+# Further checks (sanitizers, cross builds, fuzzing...) live in scripts/stages/ and run after it, in name order.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+cd "$LUNAVEL_ROOT"
+
+lunavel_apt_install build-essential cmake libgtest-dev libgmock-dev libbenchmark-dev libtinyxml2-dev \
+    android-liblog-dev pkg-config
+
+echo "== native build and tests"
+cmake -S . -B build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build/native -j "$(lunavel_jobs)"
+ctest --test-dir build/native --output-on-failure -j "$(lunavel_jobs)"
+
+for stage in scripts/stages/*.sh; do
+    [ -e "$stage" ] || continue
+    echo "== stage $(basename "$stage" .sh)"
+    bash "$stage"
+done
+echo "== all checks passed"

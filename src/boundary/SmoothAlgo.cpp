@@ -1,0 +1,40 @@
+// The library's three exported entry points.
+#include "SmoothAlgo.h"
+
+#include "diagnostics/PrintLog.h"
+#include "engine/Smooth.h"
+
+extern "C" {
+
+LUNAVEL_EXPORT int32_t createSmoothAlgo(SmoothHandle* smoothHandle, const AlgoInfo* algoInfo) {
+    LUNAVEL_LOGI("Start creating SmoothAlgo");
+    if (smoothHandle == nullptr) {
+        LUNAVEL_LOGI("In createSmoothAlgo, smoothHandle is nullptr");
+        return -1;
+    }
+    // The old engine goes only once the new one is in place.
+    smoothHandle->smooth = lunavel::createSmooth(algoInfo);
+    if (!smoothHandle->smooth) {
+        LUNAVEL_LOGI("createSmoothAlgo failed, return nullptr");
+        return -1;
+    }
+    return 0;
+}
+
+LUNAVEL_EXPORT int32_t getSmoothCropWindow(SmoothHandle* smoothHandle, const SmoothInfo* smoothInfo,
+                                           SmoothOutput* smoothOutput) {
+    if (smoothHandle == nullptr || !smoothHandle->smooth) {
+        LUNAVEL_LOGI("in getSmoothCropWindow, smoothHandle or smoothHandle->smooth is nullptr");
+        return -1;
+    }
+    return smoothHandle->smooth->getSmoothCropWindow(smoothInfo, smoothOutput) == 0 ? 0 : -1;
+}
+
+LUNAVEL_EXPORT int32_t reset(SmoothHandle* smoothHandle) {
+    if (smoothHandle == nullptr || !smoothHandle->smooth) {
+        return -1;
+    }
+    return smoothHandle->smooth->reset() == 0 ? 0 : -1;
+}
+
+}  // extern "C"

@@ -1,0 +1,59 @@
+#include "engine/FitToOutImageBound.h"
+
+#include <algorithm>
+
+#include "diagnostics/PrintLog.h"
+#include "engine/ToInt32.h"
+
+namespace lunavel {
+
+void fitToOutImageBound(int32_t outputCoordType, const BufferItem& bufferItem, SmoothOutput& smoothOutput) {
+    const EisInfo& eis = bufferItem.smoothInfo.eisInfo;
+    const float outWidth = static_cast<float>(eis.eisOutputWidth);
+    const float outHeight = static_cast<float>(eis.eisOutputHeight);
+
+    int32_t width = truncateToInt32(std::min(outWidth, static_cast<float>(smoothOutput.cropWindowWidth)));
+    int32_t height = truncateToInt32(std::min(outHeight, static_cast<float>(smoothOutput.cropWindowHeight)));
+
+    const float aspect = outWidth / outHeight;
+    if (height > width) {
+        width = truncateToInt32(static_cast<float>(height) / aspect);
+    } else {
+        height = truncateToInt32(static_cast<float>(width) / aspect);
+    }
+    smoothOutput.cropWindowWidth = width;
+    smoothOutput.cropWindowHeight = height;
+
+    const float cropWidthHalf = static_cast<float>(width) * 0.5f;
+    const float cropHeightHalf = static_cast<float>(height) * 0.5f;
+    float x = smoothOutput.cropCenter.x;
+    float y = smoothOutput.cropCenter.y;
+    LUNAVEL_LOGI(
+        "[fitToOutImageBoud] centerPoint.x: %f, centerPoint.y: %f cropWidthHalf: %f, cropHeightHalf: %f, "
+        "outWidth: %f, outHeight: %F",
+        static_cast<double>(x), static_cast<double>(y), static_cast<double>(cropWidthHalf),
+        static_cast<double>(cropHeightHalf), static_cast<double>(outWidth), static_cast<double>(outHeight));
+
+    if (!(x > cropWidthHalf)) {
+        x = cropWidthHalf;
+    }
+    if (!((outWidth - cropWidthHalf) > x)) {
+        x = outWidth - cropWidthHalf;
+    }
+    if (!(y > cropHeightHalf)) {
+        y = cropHeightHalf;
+    }
+    if (!((outHeight - cropHeightHalf) > y)) {
+        y = outHeight - cropHeightHalf;
+    }
+    smoothOutput.cropCenter = Point2f{x, y};
+
+    if (outputCoordType == 1) {
+        const float k = static_cast<float>(eis.eisInputWidth) / outWidth;
+        smoothOutput.cropCenter = Point2f{x * k, y * k};
+        smoothOutput.cropWindowWidth = truncateToInt32(static_cast<float>(width) * k);
+        smoothOutput.cropWindowHeight = truncateToInt32(static_cast<float>(height) * k);
+    }
+}
+
+}  // namespace lunavel

@@ -1,0 +1,19 @@
+// Fits a crop window into the EIS output image with the output's aspect ratio.
+#ifndef LUNAVEL_FIT_TO_OUT_IMAGE_BOUND_H
+#define LUNAVEL_FIT_TO_OUT_IMAGE_BOUND_H
+
+#include <cstdint>
+
+#include "SmoothAlgo.h"
+
+namespace lunavel {
+
+// Limits smoothOutput's crop size to the output image, derives the shorter side
+// from the longer one, moves the centre inside the image and, for
+// outputCoordType 1, rescales centre and size by EIS input width / EIS output width.
+// Reads only the EIS sizes of bufferItem. Cannot fail.
+void fitToOutImageBound(int32_t outputCoordType, const BufferItem& bufferItem, SmoothOutput& smoothOutput);
+
+}  // namespace lunavel
+
+#endif  // LUNAVEL_FIT_TO_OUT_IMAGE_BOUND_H

@@ -1,0 +1,120 @@
+#include <chrono>
+
+#include "diagnostics/PrintLog.h"
+#include "engine/FitToOutImageBound.h"
+#include "engine/Smooth.h"
+#include "engine/TransferToEISCoord.h"
+
+namespace lunavel {
+
+int32_t Smooth::checkSmoothInfo(const SmoothInfo& info) {
+    const EisInfo& eis = info.eisInfo;
+    const TrackingInfo& tracking = info.trackingInfo;
+    LUNAVEL_LOGI(
+        "frameIndex[%lld], eisInfo.eisInputWidth[%d], eisInfo.eisInputHeight[%d], eisInfo.eisOutputWidth[%d], "
+        "eisInfo.eisOutputHeight[%d], eisInfo.cornerPointsDiff[0].x[%f], eisInfo.cornerPointsDiff[0].y[%f], "
+        "eisInfo.cornerPointsDiff[1].x[%f], eisInfo.cornerPointsDiff[1].y[%f], eisInfo.cornerPointsDiff[2].x[%f], "
+        "eisInfo.cornerPointsDiff[2].y[%f], eisInfo.cornerPointsDiff[3].x[%f], eisInfo.cornerPointsDiff[3].y[%f], "
+        "trackingInfo.rotation[%d], trackingInfo.centerPoint.x[%f], trackingInfo.centerPoint.y[%f], "
+        "trackingInfo.trackingInputWidth[%d], trackingInfo.trackingInputHeight[%d], "
+        "trackingInfo.cropWindowWidth[%d], trackingInfo.cropWindowHeight[%d], recordStatus[%d] ",
+        static_cast<long long>(info.frameIndex), eis.eisInputWidth, eis.eisInputHeight, eis.eisOutputWidth,
+        eis.eisOutputHeight, static_cast<double>(eis.cornerPointsDiff[0].x),
+        static_cast<double>(eis.cornerPointsDiff[0].y), static_cast<double>(eis.cornerPointsDiff[1].x),
+        static_cast<double>(eis.cornerPointsDiff[1].y), static_cast<double>(eis.cornerPointsDiff[2].x),
+        static_cast<double>(eis.cornerPointsDiff[2].y), static_cast<double>(eis.cornerPointsDiff[3].x),
+        static_cast<double>(eis.cornerPointsDiff[3].y), tracking.rotation, static_cast<double>(tracking.centerPoint.x),
+        static_cast<double>(tracking.centerPoint.y), tracking.trackingInputWidth, tracking.trackingInputHeight,
+        tracking.cropWindowWidth, tracking.cropWindowHeight, info.recordStatus);
+    if (tracking.centerPoint.x == 0.0f && tracking.centerPoint.y == 0.0f) {
+        return -1;
+    }
+    return 0;
+}
+
+BufferItem Smooth::makeBufferItem(const SmoothInfo& hostInfo) {
+    const bool repeat = algoInfo.streamType == 1 && hostInfo.recordStatus == 0 && !buffer.empty();
+    BufferItem item{};
+    item.smoothInfo = repeat ? buffer.back().smoothInfo : hostInfo;
+    item.smoothedPoint = Point2f{-1.0f, -1.0f};
+    // What a refused mapping leaves in place: the newest buffered centre, else the tracker's.
+    item.centerPoint = buffer.empty() ? hostInfo.trackingInfo.centerPoint : buffer.back().centerPoint;
+    // A repeated record already carries its scaled crop size.
+    transferToEISCoord(item, !repeat);
+    return item;
+}
+
+Point2f Smooth::warmUpMean() const {
+    float sumX = 0.0f;
+    float sumY = 0.0f;
+    for (std::size_t i = 0; i < buffer.size(); ++i) {
+        sumX = sumX + buffer[i].centerPoint.x;
+        sumY = sumY + buffer[i].centerPoint.y;
+    }
+    const float count = static_cast<float>(buffer.size());
+    return Point2f{sumX / count, sumY / count};
+}
+
+int32_t Smooth::getSmoothCropWindow(const SmoothInfo* smoothInfo, SmoothOutput* smoothOutput) {
+    const auto start = std::chrono::steady_clock::now();
+    if (smoothInfo == nullptr) {
+        LUNAVEL_LOGI("In getSmoothCropWindow, smoothInfo is nullptr");
+        return -1;
+    }
+    if (smoothOutput == nullptr) {
+        LUNAVEL_LOGI("In getSmoothCropWindow, smoothOUtput is nullptr");
+        return -1;
+    }
+    if (checkSmoothInfo(*smoothInfo) != 0) {
+        buffer.clear();
+        curItemIdx = 0;
+        LUNAVEL_LOGI("[getSmoothCropWindow] Invalid input, reset smooth status");
+        return -1;
+    }
+
+    const BufferItem item = makeBufferItem(*smoothInfo);
+    buffer.pushBack(item);
+    const double original[2] = {static_cast<double>(item.centerPoint.x), static_cast<double>(item.centerPoint.y)};
+    dumper->writeRow(originalKey, original, 2);
+
+    if (buffer.size() <= static_cast<std::size_t>(algoInfo.delayNum)) {
+        smoothOutput->isResultValid = false;
+        return 0;
+    }
+
+    smoothOutput->isResultValid = true;
+    LUNAVEL_LOGI("[getSmoothCropWindow] curItemIdx: %d", curItemIdx);
+    BufferItem& outputItem = buffer[static_cast<std::size_t>(curItemIdx)];
+    ++curItemIdx;
+
+    const bool windowFull = buffer.size() >= static_cast<std::size_t>(bufferLen);
+    const Point2f smoothed = windowFull ? filter->apply(buffer) : warmUpMean();
+
+    smoothOutput->cropCenter = smoothed;
+    outputItem.smoothedPoint = smoothed;
+    smoothOutput->cropWindowWidth = outputItem.smoothInfo.trackingInfo.cropWindowWidth;
+    smoothOutput->cropWindowHeight = outputItem.smoothInfo.trackingInfo.cropWindowHeight;
+    smoothOutput->frameIndex = outputItem.smoothInfo.frameIndex;
+    const double smoothedRow[2] = {static_cast<double>(smoothed.x), static_cast<double>(smoothed.y)};
+    dumper->writeRow(smoothedKey, smoothedRow, 2);
+
+    // bufferLen >= delayNum + 2 keeps the output item off the front, so the drop leaves it in place.
+    if (windowFull) {
+        buffer.popFront();
+        --curItemIdx;
+    }
+    fitToOutImageBound(outputCoordType, outputItem, *smoothOutput);
+
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    const double timeCost =
+        static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()) * 1e-6;
+    LUNAVEL_LOGI(
+        "[getSmoothCropWindow] Final Output, isResultValid: %d, cropCenter.x: %f, cropCenter.y: %f "
+        "cropWindowWidth: %d, cropWindowHeight: %d, timeCost: %f",
+        smoothOutput->isResultValid ? 1 : 0, static_cast<double>(smoothOutput->cropCenter.x),
+        static_cast<double>(smoothOutput->cropCenter.y), smoothOutput->cropWindowWidth,
+        smoothOutput->cropWindowHeight, timeCost);
+    return 0;
+}
+
+}  // namespace lunavel

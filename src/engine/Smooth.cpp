@@ -1,0 +1,73 @@
+#include "engine/Smooth.h"
+
+#include <limits>
+
+#include "diagnostics/PrintLog.h"
+#include "engine/ToInt32.h"
+#include "filters/GaussianFilter.h"
+
+namespace lunavel {
+
+namespace {
+
+constexpr int32_t kLargestDelay = (std::numeric_limits<int32_t>::max() - 1) / 2;
+
+}  // namespace
+
+bool Smooth::isBuildable(const AlgoInfo* info) {
+    return info != nullptr && info->delayNum >= 0 && info->delayNum <= kLargestDelay;
+}
+
+int32_t effectiveBufferLength(int32_t tunedLength, int32_t delayNum) {
+    const int64_t smallest = static_cast<int64_t>(delayNum) + 2;
+    return tunedLength < smallest ? static_cast<int32_t>(smallest) : tunedLength;
+}
+
+Smooth::Smooth(const AlgoInfo* info, const EngineOptions& options)
+    : algoInfo(*info),
+      xmlDoc(true, tinyxml2::PRESERVE_WHITESPACE),
+      originalKey("trajectory_original"),
+      smoothedKey("trajectory_smoothed") {
+    LUNAVEL_LOGI("build time %s %s", __DATE__, __TIME__);
+    checkAlgoInfo(algoInfo);
+    buffer.clear();
+    curItemIdx = 0;
+    readConfigFromXML(options.tuningPath);
+
+    bufferLen = effectiveBufferLength(algoInfo.delayNum != 0 ? BufferLen_delay : BufferLen_noDelay,
+                                      algoInfo.delayNum);
+    buffer.allocate(static_cast<std::size_t>(bufferLen));
+
+    const int32_t startIdx = static_cast<int32_t>(static_cast<int64_t>(algoInfo.delayNum) - bufferLen + 1);
+    filter = std::make_unique<GaussianFilter>(startIdx, algoInfo.delayNum, truncateToInt32(sigma), staticThres);
+
+    dumper = std::make_unique<CsvDumper>(options.recorderEnabled,
+                                         options.recorderFolder ? *options.recorderFolder : dumpFilePath);
+    dumper->addFile(originalKey, "original x,original y");
+    dumper->addFile(smoothedKey, "smoothed x,smoothed y");
+}
+
+int32_t Smooth::checkAlgoInfo(const AlgoInfo& info) {
+    LUNAVEL_LOGI("delayNum[%d], platform[%d], streamType[%d]", info.delayNum, info.platform, info.streamType);
+    return 0;
+}
+
+int32_t Smooth::reset() {
+    LUNAVEL_LOGI("Smooth reset.");
+    buffer.clear();
+    curItemIdx = 0;
+    return filter->reset();
+}
+
+std::unique_ptr<SmoothInterface> createSmooth(const AlgoInfo* algoInfo, const EngineOptions& options) {
+    if (!Smooth::isBuildable(algoInfo)) {
+        return nullptr;
+    }
+    return std::make_unique<Smooth>(algoInfo, options);
+}
+
+std::unique_ptr<SmoothInterface> createSmooth(const AlgoInfo* algoInfo) {
+    return createSmooth(algoInfo, EngineOptions{});
+}
+
+}  // namespace lunavel
