@@ -15,11 +15,15 @@ int printLog(int priority, const char* tag, const char* format, ...) __attribute
 }  // namespace lunavel
 
 // Every line names the function that writes it and the source line it is written from.
+// LUNAVEL_LOGI_TEXT is for messages without values of their own.
 #define LUNAVEL_LOGI(fmt, ...)                                                                            \
     ::lunavel::printLog(ANDROID_LOG_INFO, ::lunavel::kLogTag, "[%s.%-4d] Lunavel LOG: " fmt, __func__, \
-                        __LINE__, ##__VA_ARGS__)
+                        __LINE__, __VA_ARGS__)
+
+#define LUNAVEL_LOGI_TEXT(text) \
+    ::lunavel::printLog(ANDROID_LOG_INFO, ::lunavel::kLogTag, "[%s.%-4d] Lunavel LOG: " text, __func__, __LINE__)
 
 #define LUNAVEL_LOGE(fmt, ...) \
-    ::lunavel::printLog(ANDROID_LOG_ERROR, ::lunavel::kLogTag, "[%s.%-4d] " fmt, __func__, __LINE__, ##__VA_ARGS__)
+    ::lunavel::printLog(ANDROID_LOG_ERROR, ::lunavel::kLogTag, "[%s.%-4d] " fmt, __func__, __LINE__, __VA_ARGS__)
 
 #endif  // LUNAVEL_PRINT_LOG_H

@@ -58,17 +58,17 @@ Point2f Smooth::warmUpMean() const {
 int32_t Smooth::getSmoothCropWindow(const SmoothInfo* smoothInfo, SmoothOutput* smoothOutput) {
     const auto start = std::chrono::steady_clock::now();
     if (smoothInfo == nullptr) {
-        LUNAVEL_LOGI("In getSmoothCropWindow, smoothInfo is nullptr");
+        LUNAVEL_LOGI_TEXT("In getSmoothCropWindow, smoothInfo is nullptr");
         return -1;
     }
     if (smoothOutput == nullptr) {
-        LUNAVEL_LOGI("In getSmoothCropWindow, smoothOUtput is nullptr");
+        LUNAVEL_LOGI_TEXT("In getSmoothCropWindow, smoothOUtput is nullptr");
         return -1;
     }
     if (checkSmoothInfo(*smoothInfo) != 0) {
         buffer.clear();
         curItemIdx = 0;
-        LUNAVEL_LOGI("[getSmoothCropWindow] Invalid input, reset smooth status");
+        LUNAVEL_LOGI_TEXT("[getSmoothCropWindow] Invalid input, reset smooth status");
         return -1;
     }
 

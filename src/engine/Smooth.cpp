@@ -53,7 +53,7 @@ int32_t Smooth::checkAlgoInfo(const AlgoInfo& info) {
 }
 
 int32_t Smooth::reset() {
-    LUNAVEL_LOGI("Smooth reset.");
+    LUNAVEL_LOGI_TEXT("Smooth reset.");
     buffer.clear();
     curItemIdx = 0;
     return filter->reset();
