@@ -1,15 +1,26 @@
 # tinyxml2 and liblog, as imported targets Lunavel::tinyxml2 and Lunavel::liblog.
 
-set(LUNAVEL_TINYXML2_ROOT "" CACHE PATH "Prefix holding include/tinyxml2.h and lib/libtinyxml2 (when no CMake package is found)")
+set(LUNAVEL_TINYXML2_ROOT "" CACHE PATH "Prefix holding include/tinyxml2.h and lib/libtinyxml2; when set, used instead of a CMake package")
 
 if(NOT TARGET Lunavel::tinyxml2)
-    find_package(tinyxml2 CONFIG QUIET)
+    if(NOT LUNAVEL_TINYXML2_ROOT)
+        find_package(tinyxml2 CONFIG QUIET)
+    endif()
     if(TARGET tinyxml2::tinyxml2)
         add_library(Lunavel::tinyxml2 INTERFACE IMPORTED)
         target_link_libraries(Lunavel::tinyxml2 INTERFACE tinyxml2::tinyxml2)
+    elseif(LUNAVEL_TINYXML2_ROOT)
+        # An explicit prefix is searched alone, also under a cross toolchain (the NDK's) that confines every
+        # search to its sysroot.
+        find_path(LUNAVEL_TINYXML2_INCLUDE_DIR tinyxml2.h PATHS ${LUNAVEL_TINYXML2_ROOT}/include
+            NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+        find_library(LUNAVEL_TINYXML2_LIBRARY NAMES tinyxml2 PATHS ${LUNAVEL_TINYXML2_ROOT}/lib
+            NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
     else()
-        find_path(LUNAVEL_TINYXML2_INCLUDE_DIR tinyxml2.h HINTS ${LUNAVEL_TINYXML2_ROOT}/include)
-        find_library(LUNAVEL_TINYXML2_LIBRARY NAMES tinyxml2 HINTS ${LUNAVEL_TINYXML2_ROOT}/lib)
+        find_path(LUNAVEL_TINYXML2_INCLUDE_DIR tinyxml2.h)
+        find_library(LUNAVEL_TINYXML2_LIBRARY NAMES tinyxml2)
+    endif()
+    if(NOT TARGET tinyxml2::tinyxml2)
         if(NOT LUNAVEL_TINYXML2_INCLUDE_DIR OR NOT LUNAVEL_TINYXML2_LIBRARY)
             message(FATAL_ERROR "tinyxml2 not found: install libtinyxml2-dev or set LUNAVEL_TINYXML2_ROOT")
         endif()

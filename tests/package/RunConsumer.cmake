@@ -1,5 +1,6 @@
 # cmake -P RunConsumer.cmake: installs the build tree at LUNAVEL_BUILD_DIR into PREFIX, configures and builds
 # the consumer project against PREFIX alone, and runs it (through EMULATOR, "|"-separated, when cross built).
+cmake_minimum_required(VERSION 3.18...3.25)
 foreach(required LUNAVEL_BUILD_DIR PREFIX CONSUMER_SOURCE CONSUMER_BUILD GENERATOR)
     if(NOT DEFINED ${required})
         message(FATAL_ERROR "${required} is not set")
