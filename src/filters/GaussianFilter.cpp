@@ -50,6 +50,52 @@ void GaussianFilter::getGaussianFilterOneD(int32_t startIdx, int32_t endIdx) {
     }
 }
 
+namespace {
+
+#if defined(__x86_64__) && defined(__GLIBC__)
+// The x86-64 baseline has no fused multiply-add, so std::fma would be a library call per
+// product; a clone for CPUs with the instruction keeps the loops tight. Both round once.
+#define LUNAVEL_FMA_CLONES __attribute__((target_clones("fma", "default")))
+#else
+#define LUNAVEL_FMA_CLONES
+#endif
+
+struct WindowSums {
+    float weightedX;
+    float weightedY;
+    float sumX;
+    float sumY;
+    float squaresX;
+    float squaresY;
+};
+
+// Weighted centre G, plain sum S, then the squared deviations Q about the mean S / n.
+LUNAVEL_FMA_CLONES WindowSums windowSums(const FrameQueue& buffer, const double* kernel, std::size_t n) {
+    WindowSums sums{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    for (std::size_t j = 0; j < n; ++j) {
+        const Point2f& c = buffer[j].centerPoint;
+        sums.weightedX =
+            static_cast<float>(std::fma(static_cast<double>(c.x), kernel[j], static_cast<double>(sums.weightedX)));
+        sums.weightedY =
+            static_cast<float>(std::fma(static_cast<double>(c.y), kernel[j], static_cast<double>(sums.weightedY)));
+        sums.sumX = c.x + sums.sumX;
+        sums.sumY = c.y + sums.sumY;
+    }
+    const float count = static_cast<float>(n);
+    const float meanX = sums.sumX / count;
+    const float meanY = sums.sumY / count;
+    for (std::size_t j = 0; j < n; ++j) {
+        const Point2f& c = buffer[j].centerPoint;
+        const float dx = c.x - meanX;
+        const float dy = c.y - meanY;
+        sums.squaresX = std::fma(dx, dx, sums.squaresX);
+        sums.squaresY = std::fma(dy, dy, sums.squaresY);
+    }
+    return sums;
+}
+
+}  // namespace
+
 std::size_t GaussianFilter::seedPosition(std::size_t itemCount) const {
     if (seedOffsetPosition_ >= 0 && static_cast<uint64_t>(seedOffsetPosition_) < itemCount) {
         return static_cast<std::size_t>(seedOffsetPosition_);
@@ -63,18 +109,9 @@ Point2f GaussianFilter::apply(const FrameQueue& buffer) {
         return Point2f{0.0f, 0.0f};
     }
 
-    // Weighted centre G, plain sum S, then the squared deviations Q about the mean.
-    float weightedX = 0.0f;
-    float weightedY = 0.0f;
-    float sumX = 0.0f;
-    float sumY = 0.0f;
-    for (std::size_t j = 0; j < n; ++j) {
-        const Point2f& c = buffer[j].centerPoint;
-        weightedX = static_cast<float>(std::fma(static_cast<double>(c.x), kernel_[j], static_cast<double>(weightedX)));
-        weightedY = static_cast<float>(std::fma(static_cast<double>(c.y), kernel_[j], static_cast<double>(weightedY)));
-        sumX = c.x + sumX;
-        sumY = c.y + sumY;
-    }
+    const WindowSums sums = windowSums(buffer, kernel_.data(), n);
+    const float weightedX = sums.weightedX;
+    const float weightedY = sums.weightedY;
     if (n < 2) {
         // No second-newest item and no spread: the weighted centre, state untouched.
         return Point2f{weightedX, weightedY};
@@ -83,19 +120,8 @@ Point2f GaussianFilter::apply(const FrameQueue& buffer) {
     if (isUnsetPoint(lastOutput_)) {
         lastOutput_ = buffer[seedPosition(n)].smoothedPoint;
     }
-
-    const float count = static_cast<float>(n);
-    const float meanX = sumX / count;
-    const float meanY = sumY / count;
-    float squaresX = 0.0f;
-    float squaresY = 0.0f;
-    for (std::size_t j = 0; j < n; ++j) {
-        const Point2f& c = buffer[j].centerPoint;
-        const float dx = c.x - meanX;
-        const float dy = c.y - meanY;
-        squaresX = std::fma(dx, dx, squaresX);
-        squaresY = std::fma(dy, dy, squaresY);
-    }
+    const float squaresX = sums.squaresX;
+    const float squaresY = sums.squaresY;
 
     Point2f output;
     if (ramp_->isActive()) {

@@ -1,0 +1,71 @@
+// One frame through the exported function, against the floor: the same log
+// lines handed to liblog and nothing else. Lines formatted (then dropped by the
+// logger) or refused by liblog's minimum priority.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "SmoothAlgo.h"
+#include "support/FrameStream.h"
+#include "support/LogFloor.h"
+#include "support/LogSink.h"
+#include "support/Suites.h"
+
+namespace lunavel::bench {
+
+namespace {
+
+void engineFrame(benchmark::State& state, int32_t delayNum, bool refuseLines) {
+    const std::vector<SmoothInfo>& frames = frameStream();
+    const DiscardingLog log(refuseLines);
+    SmoothHandle handle;
+    const AlgoInfo algo{delayNum, 0, 0};
+    if (createSmoothAlgo(&handle, &algo) != 0) {
+        state.SkipWithError("no engine");
+        return;
+    }
+    // A whole cycle first: the buffer is full and the gate has been through every state.
+    feedFrames(handle, 0, frames.size());
+    SmoothOutput output{};
+    std::size_t next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(getSmoothCropWindow(&handle, &frames[next], &output));
+        benchmark::DoNotOptimize(output);
+        next = next + 1 == frames.size() ? 0 : next + 1;
+    }
+}
+
+void logFloor(benchmark::State& state, int32_t delayNum, bool refuseLines) {
+    const std::size_t cycle = frameStream().size();
+    // Recorded after the same warm-up cycle, so frame k of the record is frame k of the stream.
+    const std::unique_ptr<LogFloor> floor = LogFloor::record(delayNum, cycle, cycle);
+    if (!floor->problem().empty()) {
+        state.SkipWithError(floor->problem().c_str());
+        return;
+    }
+    const DiscardingLog log(refuseLines);
+    std::size_t next = 0;
+    for (auto _ : state) {
+        floor->replayFrame(next);
+        next = next + 1 == cycle ? 0 : next + 1;
+    }
+    state.counters["lines/frame"] =
+        static_cast<double>(floor->lineCount()) / static_cast<double>(floor->frameCount());
+}
+
+}  // namespace
+
+void registerFrameBenchmarks() {
+    for (const bool refuseLines : {false, true}) {
+        for (const int32_t delayNum : kDelays) {
+            const std::string name = "Frame/delay:" + std::to_string(delayNum) +
+                                     (refuseLines ? "/lines:refused" : "/lines:formatted");
+            benchmark::RegisterBenchmark((name + "/engine").c_str(), engineFrame, delayNum, refuseLines)
+                ->Unit(benchmark::kNanosecond);
+            benchmark::RegisterBenchmark((name + "/floor").c_str(), logFloor, delayNum, refuseLines)
+                ->Unit(benchmark::kNanosecond);
+        }
+    }
+}
+
+}  // namespace lunavel::bench
