@@ -1,0 +1,284 @@
+#include "Cli.h"
+
+#include <tinyxml2.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "Numbers.h"
+#include "ResultsCsv.h"
+#include "Runner.h"
+#include "Scenario.h"
+#include "Summary.h"
+#include "SvgPlot.h"
+#include "Sweep.h"
+
+namespace lunavel::replay {
+
+namespace {
+
+void readSize(const std::string& option, const std::string& text, int32_t& width, int32_t& height) {
+    const std::size_t x = text.find_first_of("xX");
+    if (x == std::string::npos || !readInt32(text.substr(0, x), width) || !readInt32(text.substr(x + 1), height) ||
+        width <= 0 || height <= 0) {
+        throw UsageError(option + " wants WIDTHxHEIGHT in pixels, for example 1920x1080; got \"" + text + "\"");
+    }
+}
+
+int32_t readInteger(const std::string& option, const std::string& text) {
+    int32_t value = 0;
+    if (!readInt32(text, value)) {
+        throw UsageError(option + " wants a whole number; got \"" + text + "\"");
+    }
+    return value;
+}
+
+void writeFile(const std::string& path, const std::string& content) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << content;
+    file.close();
+    if (!file) {
+        throw RunError("cannot write " + path);
+    }
+}
+
+// The engine reads the file silently; say here when it will not take it.
+void warnAboutTuning(const std::string& path) {
+    if (path.empty()) {
+        return;
+    }
+    tinyxml2::XMLDocument doc;
+    const tinyxml2::XMLError error = doc.LoadFile(path.c_str());
+    if (error != tinyxml2::XML_SUCCESS) {
+        std::cerr << "lunavel-replay: warning: " << path << " does not load as XML ("
+                  << tinyxml2::XMLDocument::ErrorIDToName(error) << "); the built-in defaults stand\n";
+    } else if (doc.FirstChildElement("Smooth") == nullptr) {
+        std::cerr << "lunavel-replay: warning: " << path
+                  << " has no top-level <Smooth> element; the built-in defaults stand\n";
+    }
+}
+
+std::string joined(const std::string& folder, const std::string& name) {
+    return (std::filesystem::path(folder) / name).string();
+}
+
+int replayOne(const Options& options, const RunConfig& config) {
+    const Stream stream =
+        options.inputs.empty() ? builtInScenario(options.geometry) : loadInput(options.inputs[0], options.geometry);
+    const RunResult run = runStream(stream, config);
+    const Summary summary = summarize(run);
+    std::optional<Comparison> comparison;
+    if (stream.hasLoggedResults) {
+        comparison = compareWithLog(run);
+    }
+    const std::string resultsPath = joined(options.out, "results.csv");
+    const std::string plotPath = joined(options.out, "plot.svg");
+    writeFile(resultsPath, resultsCsv(run));
+    writeFile(plotPath, plotSvg(stream, run, summary));
+
+    std::cout << formatReport(stream, run, summary, comparison);
+    if (comparison && comparison->differing > 0 && !stream.loggedTuning.empty()) {
+        std::cout << "note: the logged engine read a tuning file (" << stream.loggedTuning
+                  << "); replay with the same values (--tuning) to compare like with like\n";
+    }
+    std::cout << "results: " << resultsPath << "\nplot:    " << plotPath << "\n";
+    if (options.dump) {
+        std::cout << "trajectories: " << joined(options.out, "trajectory_original_*.csv") << ", "
+                  << joined(options.out, "trajectory_smoothed_*.csv") << "\n";
+    }
+    return 0;
+}
+
+int sweep(const Options& options, const RunConfig& config) {
+    const std::vector<SweepAxis> axes = parseSweep(options.sweep);
+    std::vector<Stream> inputs;
+    if (options.inputs.empty()) {
+        inputs.push_back(builtInScenario(options.geometry));
+    }
+    for (const std::string& path : options.inputs) {
+        inputs.push_back(loadInput(path, options.geometry));
+    }
+    const std::string tuningFolder = joined(options.out, "sweep-tuning") + "/";
+    std::filesystem::create_directories(tuningFolder);
+    const std::vector<SweepRow> rows = runSweep(inputs, axes, config, tuningFolder, isatty(STDERR_FILENO) == 1);
+    const std::string csvPath = joined(options.out, "sweep.csv");
+    writeFile(csvPath, sweepCsv(rows));
+
+    std::printf("%-28s %7s %7s %6s %5s %7s %9s %9s %9s\n", "input", "sigma", "thres", "buffer", "delay", "held%",
+                "jitter-%", "mean px", "away px");
+    for (const SweepRow& row : rows) {
+        const Summary& s = row.summary;
+        const double drift = s.worstDrift ? s.holds[*s.worstDrift].maxDrift : 0.0;
+        bool away = false;
+        for (const Hold& h : s.holds) {
+            away = away || h.walkedAway;
+        }
+        std::string name = std::filesystem::path(row.input).filename().string();
+        if (name.size() > 28) {
+            name = name.substr(name.size() - 28);
+        }
+        std::printf("%-28s %7g %7g %6d %5d %7.1f %9.1f %9.1f %9.1f%s\n", name.c_str(), row.settings.sigma,
+                    static_cast<double>(row.settings.staticThres), row.settings.bufferLen, row.settings.delayNum,
+                    s.heldPercent, s.jitterReduction, s.meanDistance, drift, away ? "  held while away" : "");
+    }
+    std::printf("sweep: %zu runs in %s\n", rows.size(), csvPath.c_str());
+    return 0;
+}
+
+}  // namespace
+
+std::string usageText() {
+    return R"(usage: lunavel-replay [--input FILE]... [options]
+
+Runs recorded or built-in frames through the crop-window smoothing engine and
+shows what the window did: results.csv, plot.svg and a summary on standard output.
+
+Input (the format is told from the content):
+  --input FILE          a device log holding the library's checkSmoothInfo lines
+                        (tag Smooth_ALGO, any logcat line format, other lines
+                        ignored), or a CSV whose header names SmoothInfo fields in
+                        any order. Only centerPointX, centerPointY, cropWindowWidth
+                        and cropWindowHeight are required. Without --input: the
+                        built-in scenario. Repeatable with --sweep.
+  --tracking-size WxH   sizes for CSV columns left out and for the scenario
+                        (default 1920x1080)
+  --eis-input WxH       default: the tracking size
+  --eis-output WxH      default: the EIS input size
+
+Engine:
+  --tuning FILE.xml     tuning file, read as the engine reads its own (default:
+                        the built-in defaults)
+  --delay N             delayNum, the look-ahead in frames (default: the log's, else 0)
+  --stream-type N       streamType (default: the log's, else 0)
+  --dump                switch the engine's recorder on: trajectory_original_*.csv
+                        and trajectory_smoothed_*.csv in the output folder
+
+Output:
+  --out DIR             output folder (default ./replay-out)
+
+Sweep:
+  --sweep NAME=V1,V2,... [NAME=...]
+                        run every combination over every input, on all cores,
+                        and write sweep.csv. NAME: gaussianSigma, staticThres,
+                        smoothBufferLen (both buffer lengths), delay (delayNum).
+
+  --help                this text
+
+A log that holds the library's "Final Output" lines is compared with the replay
+frame by frame at their six decimals. Malformed input is reported as
+FILE:LINE:COLUMN and ends the program with status 1; a bad command line with 2.
+)";
+}
+
+Options parseArguments(const std::vector<std::string>& args) {
+    Options options;
+    bool eisInputGiven = false;
+    bool eisOutputGiven = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string option = args[i];
+        std::optional<std::string> inlineValue;
+        if (option.rfind("--", 0) == 0 && option.find('=') != std::string::npos) {
+            inlineValue = option.substr(option.find('=') + 1);
+            option = option.substr(0, option.find('='));
+        }
+        auto value = [&]() -> std::string {
+            if (inlineValue) {
+                return *inlineValue;
+            }
+            if (i + 1 >= args.size()) {
+                throw UsageError(option + " needs a value");
+            }
+            return args[++i];
+        };
+        if (option == "--help" || option == "-h") {
+            options.help = true;
+        } else if (option == "--input") {
+            options.inputs.push_back(value());
+        } else if (option == "--tuning") {
+            options.tuning = value();
+        } else if (option == "--delay") {
+            options.delay = readInteger(option, value());
+        } else if (option == "--stream-type") {
+            options.streamType = readInteger(option, value());
+        } else if (option == "--out") {
+            options.out = value();
+            if (options.out.empty()) {
+                throw UsageError("--out needs a folder");
+            }
+        } else if (option == "--dump") {
+            options.dump = true;
+        } else if (option == "--sweep") {
+            options.sweep.push_back(value());
+            while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0 &&
+                   args[i + 1].find('=') != std::string::npos) {
+                options.sweep.push_back(args[++i]);
+            }
+        } else if (option == "--tracking-size") {
+            readSize(option, value(), options.geometry.trackingWidth, options.geometry.trackingHeight);
+        } else if (option == "--eis-input") {
+            readSize(option, value(), options.geometry.eisInputWidth, options.geometry.eisInputHeight);
+            eisInputGiven = true;
+        } else if (option == "--eis-output") {
+            readSize(option, value(), options.geometry.eisOutputWidth, options.geometry.eisOutputHeight);
+            eisOutputGiven = true;
+        } else {
+            throw UsageError("unknown argument \"" + args[i] + "\"");
+        }
+    }
+    if (!eisInputGiven) {
+        options.geometry.eisInputWidth = options.geometry.trackingWidth;
+        options.geometry.eisInputHeight = options.geometry.trackingHeight;
+    }
+    if (!eisOutputGiven) {
+        options.geometry.eisOutputWidth = options.geometry.eisInputWidth;
+        options.geometry.eisOutputHeight = options.geometry.eisInputHeight;
+    }
+    if (options.delay && *options.delay < 0) {
+        throw UsageError("--delay must be 0 or more");
+    }
+    if (options.sweep.empty() && options.inputs.size() > 1) {
+        throw UsageError("several --input files are replayed together only by --sweep");
+    }
+    if (!options.sweep.empty() && options.dump) {
+        throw UsageError("--dump records one engine and cannot be combined with --sweep");
+    }
+    return options;
+}
+
+int runMain(int argc, char** argv) {
+    Options options;
+    try {
+        options = parseArguments(std::vector<std::string>(argv + 1, argv + argc));
+        if (!options.sweep.empty()) {
+            parseSweep(options.sweep);
+        }
+    } catch (const UsageError& error) {
+        std::cerr << "lunavel-replay: " << error.what() << "\n(lunavel-replay --help lists the options)\n";
+        return 2;
+    }
+    if (options.help) {
+        std::cout << usageText();
+        return 0;
+    }
+    try {
+        std::filesystem::create_directories(options.out);
+        warnAboutTuning(options.tuning);
+        RunConfig config;
+        config.tuningPath = options.tuning;
+        config.delay = options.delay;
+        config.streamType = options.streamType;
+        config.dump = options.dump;
+        config.dumpFolder = joined(options.out, "");
+        return options.sweep.empty() ? replayOne(options, config) : sweep(options, config);
+    } catch (const InputError& error) {
+        std::cerr << "lunavel-replay: " << error.what() << "\n";
+    } catch (const std::exception& error) {
+        std::cerr << "lunavel-replay: " << error.what() << "\n";
+    }
+    return 1;
+}
+
+}  // namespace lunavel::replay

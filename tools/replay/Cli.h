@@ -1,0 +1,36 @@
+// The command line of lunavel-replay.
+#ifndef LUNAVEL_REPLAY_CLI_H
+#define LUNAVEL_REPLAY_CLI_H
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Input.h"
+
+namespace lunavel::replay {
+
+struct Options {
+    std::vector<std::string> inputs;
+    std::string tuning;
+    std::optional<int32_t> delay;
+    std::optional<int32_t> streamType;
+    std::string out = "./replay-out";
+    bool dump = false;
+    std::vector<std::string> sweep;
+    Geometry geometry;
+    bool help = false;
+};
+
+// Throws UsageError for anything it cannot take.
+Options parseArguments(const std::vector<std::string>& args);
+
+std::string usageText();
+
+// The whole program: 0 on success, 1 for unreadable input or a failed run, 2 for a bad command line.
+int runMain(int argc, char** argv);
+
+}  // namespace lunavel::replay
+
+#endif  // LUNAVEL_REPLAY_CLI_H

@@ -1,0 +1,32 @@
+// Reads the library's own lines back out of a device log in any of logcat's usual
+// line formats (threadtime, brief, time, tag, process, thread, raw, long), with
+// other programs' lines mixed in.
+#ifndef LUNAVEL_REPLAY_LOG_PARSER_H
+#define LUNAVEL_REPLAY_LOG_PARSER_H
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Input.h"
+
+namespace lunavel::replay {
+
+inline constexpr const char* kLibraryTag = "Smooth_ALGO";
+
+// One information line of the library found inside a log line.
+struct LibraryLine {
+    std::string function;     // the name in "[function.line] "
+    std::size_t messageStart;  // 0-based offset of the text after "Lunavel LOG: "
+};
+
+// The library line inside `line`, or nothing for a line of another tag or program.
+std::optional<LibraryLine> findLibraryLine(const std::string& line);
+
+// Frame records, resets, engine starts and the logged results. Throws InputError
+// for a library line that does not read back, and for a log without frame records.
+Stream parseLog(const std::vector<std::string>& lines, const std::string& name);
+
+}  // namespace lunavel::replay
+
+#endif  // LUNAVEL_REPLAY_LOG_PARSER_H

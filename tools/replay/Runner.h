@@ -1,0 +1,71 @@
+// Runs a stream through engines of the library, one call per frame record,
+// and keeps what each call returned next to the mapped centres.
+#ifndef LUNAVEL_REPLAY_RUNNER_H
+#define LUNAVEL_REPLAY_RUNNER_H
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Input.h"
+#include "SmoothAlgo.h"
+
+namespace lunavel::replay {
+
+struct RunConfig {
+    std::string tuningPath;  // empty: the built-in defaults
+    // Unset: the log's creation values when it shows them, else 0.
+    std::optional<int32_t> delay;
+    std::optional<int32_t> streamType;
+    bool dump = false;
+    std::string dumpFolder;  // with its trailing '/'
+};
+
+// The tuning an engine ended up with.
+struct EngineSettings {
+    int32_t delayNum = 0;
+    int32_t streamType = 0;
+    int32_t platform = 0;
+    int32_t bufferLen = 0;
+    double sigma = 0.0;
+    float staticThres = 0.0f;
+    float distanceThres = 0.0f;
+    int32_t outputCoordType = 0;
+};
+
+struct CallRecord {
+    int sourceLine = 0;
+    int64_t frameIndex = 0;  // of the record the call was given
+    int32_t ret = 0;
+    SmoothOutput output{};   // all zero unless the call produced a result
+    bool accepted = false;   // the frame went into the history
+    // Accepted calls: the centre of the frame this call appended, mapped into the
+    // grid the engine returns its windows in.
+    Point2f tracked{0.0f, 0.0f};
+    // Calls with a result: the call that appended the result's frame, and that frame's mapped centre.
+    std::size_t resultCall = 0;
+    Point2f resultTracked{0.0f, 0.0f};
+    // Counts the breaks before this call: refused frames, resets and new engines.
+    int run = 0;
+    const LoggedResult* logged = nullptr;  // the log's result for this call, if any
+};
+
+struct RunResult {
+    std::vector<CallRecord> calls;
+    std::vector<EngineSettings> engines;
+};
+
+class RunError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The log lines of the engines go to the calling thread's log sink.
+// Throws RunError when an engine cannot be built.
+RunResult runStream(const Stream& stream, const RunConfig& config);
+
+}  // namespace lunavel::replay
+
+#endif  // LUNAVEL_REPLAY_RUNNER_H

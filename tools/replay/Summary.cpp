@@ -1,0 +1,237 @@
+#include "Summary.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "Numbers.h"
+
+namespace lunavel::replay {
+
+namespace {
+
+double distance(Point2f a, Point2f b) {
+    return std::hypot(static_cast<double>(a.x) - static_cast<double>(b.x),
+                      static_cast<double>(a.y) - static_cast<double>(b.y));
+}
+
+double secondDifference(Point2f a, Point2f b, Point2f c) {
+    const double dx = static_cast<double>(a.x) - 2.0 * static_cast<double>(b.x) + static_cast<double>(c.x);
+    const double dy = static_cast<double>(a.y) - 2.0 * static_cast<double>(b.y) + static_cast<double>(c.y);
+    return std::hypot(dx, dy);
+}
+
+std::string printed(const char* format, double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, format, value);
+    return buffer;
+}
+
+}  // namespace
+
+Summary summarize(const RunResult& run) {
+    Summary s;
+    s.frames = run.calls.size();
+    std::vector<const CallRecord*> results;
+    for (const CallRecord& call : run.calls) {
+        s.withoutSubject += call.accepted ? 0 : 1;
+        if (call.output.isResultValid) {
+            results.push_back(&call);
+        }
+    }
+    s.results = results.size();
+
+    double distanceSum = 0.0;
+    for (const CallRecord* r : results) {
+        const double d = distance(r->output.cropCenter, r->resultTracked);
+        distanceSum += d;
+        if (d > s.maxDistance || r == results.front()) {
+            s.maxDistance = d;
+            s.maxDistanceCall = r->resultCall;
+        }
+    }
+    s.meanDistance = results.empty() ? 0.0 : distanceSum / static_cast<double>(results.size());
+
+    double trackedSum = 0.0;
+    double smoothedSum = 0.0;
+    for (std::size_t i = 1; i + 1 < results.size(); ++i) {
+        const CallRecord& a = *results[i - 1];
+        const CallRecord& b = *results[i];
+        const CallRecord& c = *results[i + 1];
+        if (a.run != b.run || b.run != c.run) {
+            continue;
+        }
+        trackedSum += secondDifference(a.resultTracked, b.resultTracked, c.resultTracked);
+        smoothedSum += secondDifference(a.output.cropCenter, b.output.cropCenter, c.output.cropCenter);
+        ++s.jitterSamples;
+    }
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    s.trackedJitter = s.jitterSamples > 0 ? trackedSum / static_cast<double>(s.jitterSamples) : nan;
+    s.smoothedJitter = s.jitterSamples > 0 ? smoothedSum / static_cast<double>(s.jitterSamples) : nan;
+    s.jitterReduction = s.trackedJitter > 0.0 ? (1.0 - s.smoothedJitter / s.trackedJitter) * 100.0 : nan;
+
+    Hold* open = nullptr;
+    for (std::size_t i = 1; i < results.size(); ++i) {
+        const CallRecord& previous = *results[i - 1];
+        const CallRecord& current = *results[i];
+        const bool held = previous.run == current.run && previous.output.cropCenter.x == current.output.cropCenter.x &&
+                          previous.output.cropCenter.y == current.output.cropCenter.y;
+        if (!held) {
+            open = nullptr;
+            continue;
+        }
+        ++s.held;
+        if (open == nullptr) {
+            s.holds.push_back(Hold{});
+            open = &s.holds.back();
+            open->firstCall = current.resultCall;
+        }
+        open->lastCall = current.resultCall;
+        ++open->length;
+        const double drift = distance(current.output.cropCenter, current.resultTracked);
+        if (drift > open->maxDrift || open->length == 1) {
+            open->maxDrift = drift;
+            open->maxDriftCall = current.resultCall;
+        }
+        const double dx = std::fabs(static_cast<double>(current.output.cropCenter.x - current.resultTracked.x));
+        const double dy = std::fabs(static_cast<double>(current.output.cropCenter.y - current.resultTracked.y));
+        if (dx > 0.25 * current.output.cropWindowWidth || dy > 0.25 * current.output.cropWindowHeight) {
+            open->walkedAway = true;
+        }
+    }
+    s.heldPercent = s.results > 0 ? 100.0 * static_cast<double>(s.held) / static_cast<double>(s.results) : 0.0;
+    for (std::size_t h = 0; h < s.holds.size(); ++h) {
+        if (s.holds[h].length > s.holds[s.longestHold].length) {
+            s.longestHold = h;
+        }
+        if (!s.worstDrift || s.holds[h].maxDrift > s.holds[*s.worstDrift].maxDrift) {
+            s.worstDrift = h;
+        }
+    }
+    return s;
+}
+
+Comparison compareWithLog(const RunResult& run) {
+    Comparison c;
+    for (std::size_t i = 0; i < run.calls.size(); ++i) {
+        const CallRecord& call = run.calls[i];
+        const bool mine = call.output.isResultValid;
+        const LoggedResult* logged = call.logged;
+        if (!mine && logged == nullptr) {
+            continue;
+        }
+        ++c.compared;
+        std::string detail;
+        if (mine && logged != nullptr) {
+            const std::string x = sixDecimals(static_cast<double>(call.output.cropCenter.x));
+            const std::string y = sixDecimals(static_cast<double>(call.output.cropCenter.y));
+            double xv = 0.0;
+            double yv = 0.0;
+            readDouble(x, xv);
+            readDouble(y, yv);
+            const double worst = std::max(
+                {std::fabs(xv - logged->centerX), std::fabs(yv - logged->centerY),
+                 std::fabs(static_cast<double>(call.output.cropWindowWidth) - logged->cropWindowWidth),
+                 std::fabs(static_cast<double>(call.output.cropWindowHeight) - logged->cropWindowHeight)});
+            if (worst > c.largest || (std::isnan(worst) && !std::isnan(c.largest))) {
+                c.largest = worst;
+                c.largestCall = i;
+            }
+            if (x != logged->centerXText || y != logged->centerYText ||
+                call.output.cropWindowWidth != logged->cropWindowWidth ||
+                call.output.cropWindowHeight != logged->cropWindowHeight) {
+                detail = "replay (" + x + ", " + y + ") " + std::to_string(call.output.cropWindowWidth) + "x" +
+                         std::to_string(call.output.cropWindowHeight) + ", log (" + logged->centerXText + ", " +
+                         logged->centerYText + ") " + std::to_string(logged->cropWindowWidth) + "x" +
+                         std::to_string(logged->cropWindowHeight);
+            }
+        } else if (mine) {
+            detail = "the replay has a result, the log none";
+        } else {
+            detail = "the log has a result, the replay none";
+        }
+        if (!detail.empty()) {
+            ++c.differing;
+            if (!c.firstDiffering) {
+                c.firstDiffering = i;
+                c.firstDetail = detail;
+            }
+        }
+    }
+    return c;
+}
+
+std::string formatReport(const Stream& stream, const RunResult& run, const Summary& s,
+                         const std::optional<Comparison>& comparison) {
+    std::string out;
+    auto line = [&out](const std::string& label, const std::string& value) {
+        char head[40];
+        std::snprintf(head, sizeof head, "%-26s", label.c_str());
+        out += head + value + "\n";
+    };
+    auto frameOf = [&run](std::size_t call) { return std::to_string(run.calls[call].frameIndex); };
+    auto px = [](double v) { return printed("%.2f", v) + " px"; };
+
+    out += "input: " + stream.name + " (" + stream.format + ")\n";
+    if (!run.engines.empty()) {
+        const EngineSettings& e = run.engines.front();
+        out += "engine: delayNum " + std::to_string(e.delayNum) + ", streamType " + std::to_string(e.streamType) +
+               ", buffer " + std::to_string(e.bufferLen) + " frames, sigma " + printed("%g", e.sigma) +
+               " frames, staticThres " + printed("%g", static_cast<double>(e.staticThres)) + " px, coordinate " +
+               std::to_string(e.outputCoordType);
+        if (run.engines.size() > 1) {
+            out += " (" + std::to_string(run.engines.size()) + " engines, as the log started them)";
+        }
+        out += "\n";
+    }
+    line("frames", std::to_string(s.frames));
+    line("results", std::to_string(s.results));
+    line("frames without subject", std::to_string(s.withoutSubject));
+    line("held frames", std::to_string(s.held) + " (" + printed("%.1f", s.heldPercent) + " % of the results)");
+    if (s.jitterSamples > 0) {
+        line("jitter, tracked", printed("%.3f", s.trackedJitter) + " px/frame^2");
+        line("jitter, smoothed", printed("%.3f", s.smoothedJitter) + " px/frame^2");
+        line("jitter reduction",
+             std::isnan(s.jitterReduction) ? std::string("n/a") : printed("%.1f", s.jitterReduction) + " %");
+    } else {
+        line("jitter", "n/a (fewer than three results in a row)");
+    }
+    if (s.results > 0) {
+        line("window to subject, mean", px(s.meanDistance));
+        line("window to subject, max", px(s.maxDistance) + " at frame " + frameOf(s.maxDistanceCall));
+    }
+    if (s.holds.empty()) {
+        line("longest hold", "0 frames");
+    } else {
+        const Hold& h = s.holds[s.longestHold];
+        line("longest hold", std::to_string(h.length) + " frames (frames " + frameOf(h.firstCall) + " to " +
+                                 frameOf(h.lastCall) + ")");
+        const Hold& w = s.holds[*s.worstDrift];
+        line("subject away while held", px(w.maxDrift) + " at frame " + frameOf(w.maxDriftCall));
+    }
+    for (const Hold& h : s.holds) {
+        if (h.walkedAway) {
+            out += "WARNING: the window stayed held for " + std::to_string(h.length) + " frames (frames " +
+                   frameOf(h.firstCall) + " to " + frameOf(h.lastCall) + ") while its subject moved up to " +
+                   px(h.maxDrift) + " away from it (frame " + frameOf(h.maxDriftCall) +
+                   "), out of the central half of the crop\n";
+        }
+    }
+    if (comparison) {
+        const Comparison& c = *comparison;
+        std::string text = std::to_string(c.compared) + " results compared at six decimals, ";
+        if (c.differing == 0) {
+            text += "all identical";
+        } else {
+            text += std::to_string(c.differing) + " differ; largest difference " + printed("%.6f", c.largest) +
+                    " px at frame " + frameOf(c.largestCall) + "; first differing frame " +
+                    frameOf(*c.firstDiffering) + " (line " + std::to_string(run.calls[*c.firstDiffering].sourceLine) +
+                    "): " + c.firstDetail;
+        }
+        line("against the log", text);
+    }
+    return out;
+}
+
+}  // namespace lunavel::replay

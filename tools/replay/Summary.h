@@ -1,0 +1,67 @@
+// Figures of one run: how still the window was, how closely it followed, where it held.
+#ifndef LUNAVEL_REPLAY_SUMMARY_H
+#define LUNAVEL_REPLAY_SUMMARY_H
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Runner.h"
+
+namespace lunavel::replay {
+
+// Results in a row whose window centre did not move from the result before.
+struct Hold {
+    std::size_t firstCall = 0;  // calls that appended the first and the last held frame
+    std::size_t lastCall = 0;
+    std::size_t length = 0;     // held results
+    double maxDrift = 0.0;      // largest distance of the subject from the held window, px
+    std::size_t maxDriftCall = 0;
+    // The subject left the central half of the crop (off by more than a quarter
+    // of the crop's width or height) while the window held.
+    bool walkedAway = false;
+};
+
+struct Summary {
+    std::size_t frames = 0;
+    std::size_t results = 0;
+    std::size_t withoutSubject = 0;
+    std::size_t held = 0;
+    double heldPercent = 0.0;  // of the results
+    // Mean absolute second difference of the centre, px/frame^2, over the same
+    // triplets of consecutive results for both; NaN without a triplet.
+    double trackedJitter = 0.0;
+    double smoothedJitter = 0.0;
+    double jitterReduction = 0.0;  // percent; NaN when the tracked centre has no jitter
+    std::size_t jitterSamples = 0;
+    // Distance between the window centre and the tracked centre of the same frame, px.
+    double meanDistance = 0.0;
+    double maxDistance = 0.0;
+    std::size_t maxDistanceCall = 0;
+    std::vector<Hold> holds;
+    std::size_t longestHold = 0;  // index into holds when there is one
+    std::optional<std::size_t> worstDrift;  // the hold with the largest drift
+};
+
+Summary summarize(const RunResult& run);
+
+// Frame by frame against the "Final Output" lines of a log, at their six decimals.
+struct Comparison {
+    std::size_t compared = 0;  // calls with a result in the log or in the replay
+    std::size_t differing = 0;
+    double largest = 0.0;      // px, over the centre and the size of calls with both results
+    std::size_t largestCall = 0;
+    std::optional<std::size_t> firstDiffering;
+    std::string firstDetail;
+};
+
+Comparison compareWithLog(const RunResult& run);
+
+// The report printed on standard output.
+std::string formatReport(const Stream& stream, const RunResult& run, const Summary& summary,
+                         const std::optional<Comparison>& comparison);
+
+}  // namespace lunavel::replay
+
+#endif  // LUNAVEL_REPLAY_SUMMARY_H

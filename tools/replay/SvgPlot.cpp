@@ -1,0 +1,350 @@
+#include "SvgPlot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <limits>
+
+namespace lunavel::replay {
+
+namespace {
+
+constexpr double kWidth = 1200.0;
+constexpr double kLeft = 84.0;
+constexpr double kRight = 24.0;
+constexpr double kPlotWidth = kWidth - kLeft - kRight;
+
+const char* const kTrackedColour = "#4c78a8";
+const char* const kSmoothedColour = "#e4572e";
+const char* const kHeldColour = "#d7e7f5";
+const char* const kAwayColour = "#f6c1b8";
+const char* const kLostColour = "#b2182b";
+const char* const kDistanceColour = "#6a3d9a";
+const char* const kLimitColour = "#b2182b";
+const char* const kWidthColour = "#2a9d3f";
+const char* const kHeightColour = "#e39b17";
+
+std::string num(double value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.2f", value);
+    return buffer;
+}
+
+std::string escaped(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c; break;
+        }
+    }
+    return out;
+}
+
+std::string tickLabel(double value, double step) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, step >= 1.0 ? "%.0f" : "%.2g", value);
+    return buffer;
+}
+
+// Round steps of 1, 2 or 5 times a power of ten, about `count` of them over the range.
+std::vector<double> ticks(double lo, double hi, int count, double& stepOut) {
+    const double raw = (hi - lo) / count;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    const double unit = raw / power;
+    const double step = (unit < 1.5 ? 1.0 : unit < 3.5 ? 2.0 : unit < 7.5 ? 5.0 : 10.0) * power;
+    stepOut = step;
+    std::vector<double> values;
+    for (double v = std::ceil(lo / step) * step; v <= hi + step * 1e-9; v += step) {
+        values.push_back(std::fabs(v) < step * 1e-9 ? 0.0 : v);
+    }
+    return values;
+}
+
+struct Range {
+    double lo = std::numeric_limits<double>::infinity();
+    double hi = -std::numeric_limits<double>::infinity();
+    void add(double v) {
+        if (std::isfinite(v)) {
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+    }
+    void settle(bool fromZero) {
+        if (!(lo <= hi)) {
+            lo = 0.0;
+            hi = 1.0;
+        }
+        if (fromZero) {
+            lo = std::min(lo, 0.0);
+        }
+        const double pad = hi > lo ? (hi - lo) * 0.06 : std::max(1.0, std::fabs(hi) * 0.1);
+        if (!fromZero || lo < 0.0) {
+            lo -= pad;
+        }
+        hi += pad;
+    }
+};
+
+struct Series {
+    std::string id;
+    std::string label;
+    const char* colour;
+    double width;
+    std::string dash;
+    std::vector<std::pair<double, double>> points;  // (x position, value)
+};
+
+class Plot {
+public:
+    Plot(const RunResult& run, const Summary& summary) : run_(run), summary_(summary) {
+        bool increasing = true;
+        for (std::size_t i = 1; i < run.calls.size(); ++i) {
+            increasing = increasing && run.calls[i].frameIndex > run.calls[i - 1].frameIndex;
+        }
+        byFrameIndex_ = increasing;
+        for (std::size_t i = 0; i < run.calls.size(); ++i) {
+            xRange_.add(xOf(i));
+        }
+        if (!(xRange_.lo < xRange_.hi)) {
+            xRange_.lo = xOf(0) - 1.0;
+            xRange_.hi = xOf(0) + 1.0;
+        }
+    }
+
+    double xOf(std::size_t call) const {
+        return byFrameIndex_ ? static_cast<double>(run_.calls[call].frameIndex) : static_cast<double>(call);
+    }
+
+    std::string xAxisLabel() const {
+        return byFrameIndex_ ? "frame (frameIndex)" : "call number (the frame indices do not increase)";
+    }
+
+    double px(double x) const { return kLeft + (x - xRange_.lo) / (xRange_.hi - xRange_.lo) * kPlotWidth; }
+
+    // One panel at vertical offset `top`, `height` pixels tall.
+    std::string panel(double top, double height, const std::string& title, const std::string& unit,
+                      const std::vector<Series>& series, bool fromZero, const std::string& extra) const {
+        Range y;
+        for (const Series& s : series) {
+            for (const auto& p : s.points) {
+                y.add(p.second);
+            }
+        }
+        y.settle(fromZero);
+        auto py = [&](double v) { return top + height - (v - y.lo) / (y.hi - y.lo) * height; };
+        const double halfFrame = kPlotWidth / std::max(1.0, (xRange_.hi - xRange_.lo)) * 0.5;
+
+        std::string out = "<g>\n";
+        out += "<text x=\"" + num(kLeft) + "\" y=\"" + num(top - 8) + "\" class=\"panel-title\">" + escaped(title) +
+               "</text>\n";
+        out += "<rect x=\"" + num(kLeft) + "\" y=\"" + num(top) + "\" width=\"" + num(kPlotWidth) + "\" height=\"" +
+               num(height) + "\" fill=\"#ffffff\" stroke=\"none\"/>\n";
+        for (const Hold& hold : summary_.holds) {
+            const double x0 = px(xOf(hold.firstCall)) - halfFrame;
+            const double x1 = px(xOf(hold.lastCall)) + halfFrame;
+            out += "<rect class=\"" + std::string(hold.walkedAway ? "held-away" : "held") + "\" x=\"" + num(x0) +
+                   "\" y=\"" + num(top) + "\" width=\"" + num(std::max(1.0, x1 - x0)) + "\" height=\"" + num(height) +
+                   "\" fill=\"" + (hold.walkedAway ? kAwayColour : kHeldColour) + "\"/>\n";
+        }
+        for (std::size_t i = 0; i < run_.calls.size(); ++i) {
+            if (!run_.calls[i].accepted) {
+                const double x = px(xOf(i));
+                out += "<line class=\"lost\" x1=\"" + num(x) + "\" y1=\"" + num(top) + "\" x2=\"" + num(x) +
+                       "\" y2=\"" + num(top + height) + "\" stroke=\"" + kLostColour +
+                       "\" stroke-opacity=\"0.45\" stroke-width=\"1\"/>\n";
+                out += "<path class=\"lost\" d=\"M" + num(x) + " " + num(top + height - 9) + " l-4 9 h8 z\" fill=\"" +
+                       kLostColour + "\"/>\n";
+            }
+        }
+        double step = 1.0;
+        for (const double v : ticks(y.lo, y.hi, 5, step)) {
+            const double yy = py(v);
+            out += "<line x1=\"" + num(kLeft) + "\" y1=\"" + num(yy) + "\" x2=\"" + num(kLeft + kPlotWidth) +
+                   "\" y2=\"" + num(yy) + "\" stroke=\"#000\" stroke-opacity=\"0.08\"/>\n";
+            out += "<text x=\"" + num(kLeft - 6) + "\" y=\"" + num(yy + 4) + "\" text-anchor=\"end\">" +
+                   tickLabel(v, step) + "</text>\n";
+        }
+        for (const double v : ticks(xRange_.lo, xRange_.hi, 12, step)) {
+            const double xx = px(v);
+            out += "<line x1=\"" + num(xx) + "\" y1=\"" + num(top) + "\" x2=\"" + num(xx) + "\" y2=\"" +
+                   num(top + height) + "\" stroke=\"#000\" stroke-opacity=\"0.06\"/>\n";
+            out += "<line x1=\"" + num(xx) + "\" y1=\"" + num(top + height) + "\" x2=\"" + num(xx) + "\" y2=\"" +
+                   num(top + height + 4) + "\" stroke=\"#333\"/>\n";
+            out += "<text x=\"" + num(xx) + "\" y=\"" + num(top + height + 16) + "\" text-anchor=\"middle\">" +
+                   tickLabel(v, step) + "</text>\n";
+        }
+        for (const Series& s : series) {
+            out += "<polyline data-series=\"" + s.id + "\" fill=\"none\" stroke=\"" + s.colour +
+                   "\" stroke-width=\"" + num(s.width) + "\" stroke-linejoin=\"round\"";
+            if (!s.dash.empty()) {
+                out += " stroke-dasharray=\"" + s.dash + "\"";
+            }
+            out += " points=\"";
+            for (std::size_t i = 0; i < s.points.size(); ++i) {
+                out += (i == 0 ? "" : " ") + num(px(s.points[i].first)) + "," + num(py(s.points[i].second));
+            }
+            out += "\"/>\n";
+        }
+        out += extra;
+        out += "<rect x=\"" + num(kLeft) + "\" y=\"" + num(top) + "\" width=\"" + num(kPlotWidth) + "\" height=\"" +
+               num(height) + "\" fill=\"none\" stroke=\"#333\"/>\n";
+        const double mid = top + height / 2;
+        out += "<text transform=\"translate(" + num(22) + " " + num(mid) + ") rotate(-90)\" text-anchor=\"middle\">" +
+               escaped(unit) + "</text>\n";
+        out += "<text x=\"" + num(kLeft + kPlotWidth) + "\" y=\"" + num(top + height + 30) +
+               "\" text-anchor=\"end\" class=\"axis\">" + escaped(xAxisLabel()) + "</text>\n";
+        out += "</g>\n";
+        return out;
+    }
+
+    // Labels over the holds where the subject walked away.
+    std::string awayLabels(double top) const {
+        std::string out;
+        for (const Hold& hold : summary_.holds) {
+            if (!hold.walkedAway) {
+                continue;
+            }
+            const double x = (px(xOf(hold.firstCall)) + px(xOf(hold.lastCall))) / 2;
+            char text[160];
+            std::snprintf(text, sizeof text, "held %zu frames while the subject walked %.0f px away", hold.length,
+                          hold.maxDrift);
+            out += "<text class=\"away-label\" x=\"" + num(x) + "\" y=\"" + num(top + 16) +
+                   "\" text-anchor=\"middle\" fill=\"" + kLostColour + "\" font-weight=\"bold\">" + text +
+                   "</text>\n";
+        }
+        return out;
+    }
+
+private:
+    const RunResult& run_;
+    const Summary& summary_;
+    bool byFrameIndex_ = true;
+    Range xRange_;
+};
+
+std::string swatch(double x, double y, const std::string& shape, const std::string& label) {
+    return "<g transform=\"translate(" + num(x) + " " + num(y) + ")\">" + shape + "<text x=\"30\" y=\"4\">" +
+           escaped(label) + "</text></g>\n";
+}
+
+std::string lineShape(const char* colour, double width, const std::string& dash = "") {
+    return "<line x1=\"0\" y1=\"0\" x2=\"24\" y2=\"0\" stroke=\"" + std::string(colour) + "\" stroke-width=\"" +
+           num(width) + "\"" + (dash.empty() ? "" : " stroke-dasharray=\"" + dash + "\"") + "/>";
+}
+
+std::string boxShape(const char* colour) {
+    return "<rect x=\"0\" y=\"-7\" width=\"24\" height=\"14\" fill=\"" + std::string(colour) + "\" stroke=\"#999\"/>";
+}
+
+}  // namespace
+
+std::string plotSvg(const Stream& stream, const RunResult& run, const Summary& summary) {
+    Plot plot(run, summary);
+
+    Series trackedX{"tracked-x", "", kTrackedColour, 1.2, "", {}};
+    Series trackedY{"tracked-y", "", kTrackedColour, 1.2, "", {}};
+    Series smoothedX{"smoothed-x", "", kSmoothedColour, 2.2, "", {}};
+    Series smoothedY{"smoothed-y", "", kSmoothedColour, 2.2, "", {}};
+    Series distance{"distance", "", kDistanceColour, 1.6, "", {}};
+    Series limit{"crop-half-width", "", kLimitColour, 1.0, "5 4", {}};
+    Series cropWidth{"crop-width", "", kWidthColour, 1.8, "", {}};
+    Series cropHeight{"crop-height", "", kHeightColour, 1.8, "", {}};
+    for (std::size_t i = 0; i < run.calls.size(); ++i) {
+        const CallRecord& call = run.calls[i];
+        if (call.accepted) {
+            trackedX.points.emplace_back(plot.xOf(i), call.tracked.x);
+            trackedY.points.emplace_back(plot.xOf(i), call.tracked.y);
+        }
+        if (call.output.isResultValid) {
+            const double x = plot.xOf(call.resultCall);
+            const SmoothOutput& o = call.output;
+            smoothedX.points.emplace_back(x, o.cropCenter.x);
+            smoothedY.points.emplace_back(x, o.cropCenter.y);
+            distance.points.emplace_back(x, std::hypot(static_cast<double>(o.cropCenter.x - call.resultTracked.x),
+                                                       static_cast<double>(o.cropCenter.y - call.resultTracked.y)));
+            limit.points.emplace_back(x, 0.5 * o.cropWindowWidth);
+            cropWidth.points.emplace_back(x, o.cropWindowWidth);
+            cropHeight.points.emplace_back(x, o.cropWindowHeight);
+        }
+    }
+
+    const double panelGap = 62.0;
+    double top = 150.0;
+    std::string body;
+    body += plot.panel(top, 230, "Window centre, x", "x (px)", {trackedX, smoothedX}, false, "");
+    top += 230 + panelGap;
+    body += plot.panel(top, 230, "Window centre, y (image rows, downwards)", "y (px)", {trackedY, smoothedY}, false,
+                       "");
+    top += 230 + panelGap;
+    body += plot.panel(top, 170, "Distance from the window centre to the tracked centre of the same frame",
+                       "distance (px)", {distance, limit}, true, plot.awayLabels(top));
+    top += 170 + panelGap;
+    body += plot.panel(top, 170, "Crop size returned", "size (px)", {cropWidth, cropHeight}, true, "");
+    top += 170 + 44;
+
+    char figures[512];
+    std::snprintf(figures, sizeof figures,
+                  "%zu frames, %zu results, %zu without subject, %.1f %% held; jitter %.2f -> %.2f px/frame^2; "
+                  "window to subject mean %.1f px, max %.1f px",
+                  summary.frames, summary.results, summary.withoutSubject, summary.heldPercent,
+                  summary.trackedJitter, summary.smoothedJitter, summary.meanDistance, summary.maxDistance);
+    std::string engine;
+    if (!run.engines.empty()) {
+        const EngineSettings& e = run.engines.front();
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      "delayNum %d, buffer %d frames, sigma %g, staticThres %g px, coordinate %d; "
+                      "centres and sizes in EIS output pixels",
+                      e.delayNum, e.bufferLen, e.sigma, static_cast<double>(e.staticThres), e.outputCoordType);
+        engine = text;
+        if (!run.engines.empty() && e.outputCoordType == 1) {
+            engine = text + std::string(" x EIS input/output width");
+        }
+    }
+
+    std::string out;
+    out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + num(kWidth) + "\" height=\"" + num(top) +
+           "\" viewBox=\"0 0 " + num(kWidth) + " " + num(top) + "\" font-family=\"sans-serif\" font-size=\"12\">\n";
+    out += "<title>lunavel-replay: " + escaped(stream.name) + "</title>\n";
+    out += "<style>.panel-title{font-size:14px;font-weight:bold}.axis{fill:#444}</style>\n";
+    out += "<rect width=\"100%\" height=\"100%\" fill=\"#f7f7f7\"/>\n";
+    out += "<text x=\"" + num(kLeft) + "\" y=\"28\" font-size=\"18\" font-weight=\"bold\">Crop window replay: " +
+           escaped(stream.name) + "</text>\n";
+    out += "<text x=\"" + num(kLeft) + "\" y=\"48\" class=\"axis\">" + escaped(engine) + "</text>\n";
+    out += "<text x=\"" + num(kLeft) + "\" y=\"66\" class=\"axis\">" + escaped(figures) + "</text>\n";
+    // Laid out by the labels' length: about 6.6 px a character at 12 px.
+    const std::vector<std::vector<std::pair<std::string, std::string>>> legend = {
+        {{lineShape(kTrackedColour, 1.2), "tracked centre (after mapping)"},
+         {lineShape(kSmoothedColour, 2.2), "smoothed centre (returned window)"},
+         {boxShape(kHeldColour), "held: window still"},
+         {boxShape(kAwayColour), "held while the subject walked away"}},
+        {{"<path d=\"M12 -6 l-4 9 h8 z\" fill=\"" + std::string(kLostColour) +
+              "\"/><line x1=\"12\" y1=\"-8\" x2=\"12\" y2=\"8\" stroke=\"" + kLostColour +
+              "\" stroke-opacity=\"0.45\"/>",
+          "frame without subject"},
+         {lineShape(kDistanceColour, 1.6), "window to subject distance"},
+         {lineShape(kLimitColour, 1.0, "5 4"), "half the crop width"},
+         {lineShape(kWidthColour, 1.8), "crop width"},
+         {lineShape(kHeightColour, 1.8), "crop height"}},
+    };
+    double row = 92.0;
+    for (const auto& entries : legend) {
+        double x = kLeft;
+        for (const auto& [shape, label] : entries) {
+            out += swatch(x, row, shape, label);
+            x += 30.0 + 6.6 * static_cast<double>(label.size()) + 28.0;
+        }
+        row += 22.0;
+    }
+    out += body;
+    out += "</svg>\n";
+    return out;
+}
+
+}  // namespace lunavel::replay
