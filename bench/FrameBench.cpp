@@ -3,6 +3,7 @@
 // logger) or refused by liblog's minimum priority.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 
 #include "SmoothAlgo.h"
@@ -53,6 +54,49 @@ void logFloor(benchmark::State& state, int32_t delayNum, bool refuseLines) {
         static_cast<double>(floor->lineCount()) / static_cast<double>(floor->frameCount());
 }
 
+// Both again, alternating every cycle of the stream (240 frames, a millisecond or so), so
+// that whatever else the machine is doing falls on both alike: the ratio of the two totals.
+void sideBySide(benchmark::State& state, int32_t delayNum, bool refuseLines) {
+    using Clock = std::chrono::steady_clock;
+    const std::vector<SmoothInfo>& frames = frameStream();
+    const std::unique_ptr<LogFloor> floor = LogFloor::record(delayNum, frames.size(), frames.size());
+    if (!floor->problem().empty()) {
+        state.SkipWithError(floor->problem().c_str());
+        return;
+    }
+    const DiscardingLog log(refuseLines);
+    SmoothHandle handle;
+    const AlgoInfo algo{delayNum, 0, 0};
+    if (createSmoothAlgo(&handle, &algo) != 0) {
+        state.SkipWithError("no engine");
+        return;
+    }
+    feedFrames(handle, 0, frames.size());
+    SmoothOutput output{};
+    Clock::duration engineTime{};
+    Clock::duration floorTime{};
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        for (const SmoothInfo& frame : frames) {
+            benchmark::DoNotOptimize(getSmoothCropWindow(&handle, &frame, &output));
+            benchmark::DoNotOptimize(output);
+        }
+        const Clock::time_point middle = Clock::now();
+        for (std::size_t k = 0; k < frames.size(); ++k) {
+            floor->replayFrame(k);
+        }
+        engineTime += middle - start;
+        floorTime += Clock::now() - middle;
+    }
+    const double count = static_cast<double>(state.iterations()) * static_cast<double>(frames.size());
+    const double engineNs = static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(engineTime).count());
+    const double floorNs = static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(floorTime).count());
+    state.counters["engine_ns"] = engineNs / count;
+    state.counters["floor_ns"] = floorNs / count;
+    state.counters["ratio"] = floorNs > 0.0 ? engineNs / floorNs : 0.0;
+    state.counters["frames"] = count;
+}
+
 }  // namespace
 
 void registerFrameBenchmarks() {
@@ -64,6 +108,8 @@ void registerFrameBenchmarks() {
                 ->Unit(benchmark::kNanosecond);
             benchmark::RegisterBenchmark((name + "/floor").c_str(), logFloor, delayNum, refuseLines)
                 ->Unit(benchmark::kNanosecond);
+            benchmark::RegisterBenchmark((name + "/side-by-side").c_str(), sideBySide, delayNum, refuseLines)
+                ->Unit(benchmark::kMicrosecond);
         }
     }
 }

@@ -62,6 +62,8 @@ void floorTraffic(benchmark::State& state, int32_t delayNum) {
 // What the engine holds is what destroying it gives back.
 void engineBytes(benchmark::State& state, int32_t delayNum) {
     const DiscardingLog log(false);
+    // Built now, so that the stream's own storage is not taken for the engine's.
+    (void)frameStream();
     for (auto _ : state) {
         HeapCounts created;
         HeapCounts afterFrames;

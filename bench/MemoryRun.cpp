@@ -55,6 +55,8 @@ int main(int argc, char** argv) {
         frames = 1000;
     }
     const lunavel::bench::DiscardingLog log(!formatted);
+    // Built now, so that the stream's own storage is not taken for the engine's.
+    (void)lunavel::bench::frameStream();
     std::printf("engine heap (bytes the engine holds: what destroying it gives back), log lines %s\n",
                 formatted ? "formatted" : "refused");
     std::printf("%-6s %10s %12s %14s %18s %18s %10s %8s\n", "delay", "created", "1000 frames",

@@ -7,11 +7,11 @@ namespace lunavel::bench {
 
 namespace {
 
-const std::string kEngineSuffix = "/engine";
-const std::string kFloorSuffix = "/floor";
+const std::string kSuffix = "/side-by-side";
 
-bool endsWith(const std::string& text, const std::string& suffix) {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+double counter(const benchmark::BenchmarkReporter::Run& run, const char* name) {
+    const auto found = run.counters.find(name);
+    return found == run.counters.end() ? 0.0 : found->second.value;
 }
 
 }  // namespace
@@ -19,57 +19,43 @@ bool endsWith(const std::string& text, const std::string& suffix) {
 void RatioReporter::ReportRuns(const std::vector<Run>& reports) {
     benchmark::ConsoleReporter::ReportRuns(reports);
     for (const Run& run : reports) {
-        if (run.error_occurred) {
-            continue;
-        }
         const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-        if (run.run_type == Run::RT_Aggregate && !median) {
+        if (run.error_occurred || (run.run_type == Run::RT_Aggregate && !median)) {
             continue;
         }
         const std::string name = run.run_name.str();
-        const bool engine = endsWith(name, kEngineSuffix);
-        if (!engine && !endsWith(name, kFloorSuffix)) {
+        if (name.size() < kSuffix.size() || name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0) {
             continue;
         }
-        const std::string key = name.substr(0, name.size() - (engine ? kEngineSuffix : kFloorSuffix).size());
-        auto found = pairs_.find(key);
-        if (found == pairs_.end()) {
+        const std::string key = name.substr(0, name.size() - kSuffix.size());
+        if (rows_.count(key) == 0) {
             order_.push_back(key);
-            found = pairs_.emplace(key, Pair{}).first;
         }
-        Pair& pair = found->second;
-        double& time = engine ? pair.engine : pair.floor;
-        bool& isMedian = engine ? pair.engineIsMedian : pair.floorIsMedian;
+        Row& row = rows_[key];
         // A median, once there, wins over the single repetitions.
-        if (median || !isMedian) {
-            time = run.GetAdjustedCPUTime();
-            isMedian = median;
+        if (median || !row.median) {
+            row = Row{counter(run, "engine_ns"), counter(run, "floor_ns"), counter(run, "ratio"), median};
         }
     }
 }
 
 void RatioReporter::Finalize() {
     std::ostream& out = GetOutputStream();
-    bool header = false;
-    for (const std::string& key : order_) {
-        const Pair& pair = pairs_[key];
-        if (pair.engine < 0.0 || pair.floor <= 0.0) {
-            continue;
-        }
-        if (!header) {
-            out << "\nEngine call against its log floor (CPU time per frame, "
-                << (pair.engineIsMedian ? "median of the repetitions" : "one run") << ")\n";
-            char line[160];
-            std::snprintf(line, sizeof line, "%-40s %12s %12s %8s\n", "case", "engine", "floor", "ratio");
-            out << line;
-            header = true;
-        }
-        char line[160];
-        std::snprintf(line, sizeof line, "%-40s %12.1f %12.1f %8.3f\n", key.c_str(), pair.engine, pair.floor,
-                      pair.engine / pair.floor);
+    if (!order_.empty()) {
+        char line[200];
+        out << "\nOne frame through the exported function against its log floor, run side by side\n"
+            << "(ns per frame" << (rows_[order_.front()].median ? ", medians of the repetitions" : "") << ")\n";
+        std::snprintf(line, sizeof line, "%-32s %10s %10s %8s %8s\n", "case", "engine", "floor", "ratio", "target");
         out << line;
+        for (const std::string& key : order_) {
+            const Row& row = rows_[key];
+            const double target = key.find("lines:refused") != std::string::npos ? 1.5 : 1.05;
+            std::snprintf(line, sizeof line, "%-32s %10.1f %10.1f %8.3f %8.2f  %s\n", key.c_str(), row.engineNs,
+                          row.floorNs, row.ratio, target, row.ratio <= target ? "met" : "NOT met");
+            out << line;
+        }
+        out.flush();
     }
-    out.flush();
     benchmark::ConsoleReporter::Finalize();
 }
 

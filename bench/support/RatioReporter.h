@@ -1,4 +1,4 @@
-// The console report, followed by a table of engine call / log floor per delay.
+// The console report, followed by the table of engine call against log floor.
 #ifndef LUNAVEL_BENCH_RATIO_REPORTER_H
 #define LUNAVEL_BENCH_RATIO_REPORTER_H
 
@@ -10,9 +10,9 @@
 
 namespace lunavel::bench {
 
-// Pairs every run named "<case>/engine" with the run named "<case>/floor" and prints, once
-// the suite is done, their CPU times per frame and the ratio. With repetitions the median
-// is used, else the single run.
+// Collects the runs named "<case>/side-by-side" and prints, once the suite is done, their
+// counters engine_ns, floor_ns and ratio against the target for the case. With repetitions
+// the median is used, else the single run.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     using benchmark::ConsoleReporter::ConsoleReporter;
@@ -21,13 +21,13 @@ public:
     void Finalize() override;
 
 private:
-    struct Pair {
-        double engine = -1.0;
-        double floor = -1.0;
-        bool engineIsMedian = false;
-        bool floorIsMedian = false;
+    struct Row {
+        double engineNs = 0.0;
+        double floorNs = 0.0;
+        double ratio = 0.0;
+        bool median = false;
     };
-    std::map<std::string, Pair> pairs_;
+    std::map<std::string, Row> rows_;
     std::vector<std::string> order_;
 };
 
