@@ -1,1 +1,269 @@
+// The trajectory recorder: file names, the number format, registration rules, failed opens,
+// switching off, closing, and rows that are on disk as soon as they are written.
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "diagnostics/CsvDumper.h"
+#include "support/Fixtures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using lunavel::CsvDumper;
+using lunavel::testing::readWholeFile;
+using lunavel::testing::TempFolder;
+
+constexpr std::time_t k230307080509 = 1678176309;  // 2023-03-07 08:05:09 UTC
+std::time_t gNow = k230307080509;
+std::time_t testClock() { return gNow; }
+
+const char* const kKey = "trajectory_original";
+const char* const kHeader = "original x,original y";
+
+std::vector<std::string> filesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Local time is UTC in these tests, so that the time stamps are known.
+class CsvDumperTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* tz = std::getenv("TZ");
+        hadTz_ = tz != nullptr;
+        if (hadTz_) {
+            oldTz_ = tz;
+        }
+        setenv("TZ", "UTC0", 1);
+        tzset();
+        gNow = k230307080509;
+    }
+    void TearDown() override {
+        if (hadTz_) {
+            setenv("TZ", oldTz_.c_str(), 1);
+        } else {
+            unsetenv("TZ");
+        }
+        tzset();
+    }
+
+    std::string fileOf(const std::string& key, const char* stamp = "230307080509") const {
+        return folder.path() + key + "_" + stamp + ".csv";
+    }
+
+    TempFolder folder;
+
+private:
+    bool hadTz_ = false;
+    std::string oldTz_;
+};
+
+TEST_F(CsvDumperTest, FileNameIsFolderKeyAndLocalTimeStamp) {
+    struct Case {
+        std::time_t when;
+        const char* name;
+    };
+    const Case cases[] = {
+        {k230307080509, "trajectory_original_230307080509.csv"},
+        {1230865445, "trajectory_original_090102030405.csv"},  // every field padded to two digits
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder own;
+        gNow = c.when;
+        CsvDumper dumper(true, own.path(), testClock);
+        dumper.addFile(kKey, kHeader);
+        EXPECT_TRUE(dumper.isRegistered(kKey));
+        EXPECT_EQ(filesIn(own.bare()), std::vector<std::string>{c.name});
+        EXPECT_EQ(readWholeFile(own.path() + c.name), "original x,original y\n");
+    }
+}
+
+TEST_F(CsvDumperTest, NumbersInSixSignificantDigits) {
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {960.5, "960.5"},
+        {1920.0, "1920"},
+        {1234.5678, "1234.57"},
+        {123456.7, "123457"},
+        {1234567.0, "1.23457e+06"},
+        {0.0001, "0.0001"},
+        {0.00001234, "1.234e-05"},
+        {0.0, "0"},
+        {-0.0, "-0"},
+        {static_cast<double>(0.1f), "0.1"},  // the widening of a float coordinate stays hidden
+        {-540.25, "-540.25"},
+        {std::numeric_limits<double>::infinity(), "inf"},
+    };
+    CsvDumper dumper(true, folder.path(), testClock);
+    dumper.addFile(kKey, kHeader);
+    std::string expected = std::string(kHeader) + "\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        dumper.writeRow(kKey, {c.value});
+        expected += std::string(c.text) + "\n";
+        // Each row is in the file by the time writeRow returns.
+        EXPECT_EQ(readWholeFile(fileOf(kKey)), expected);
+    }
+}
+
+TEST_F(CsvDumperTest, RowsJoinTheirValuesWithCommasOnly) {
+    CsvDumper dumper(true, folder.path(), testClock);
+    dumper.addFile(kKey, kHeader);
+    dumper.writeRow(kKey, {960.5, 540.25});
+    dumper.writeRow(kKey, {});
+    dumper.writeRow(kKey, {7.0});
+    dumper.writeRow(kKey, {1.0, -2.0, 3.5});
+    EXPECT_EQ(readWholeFile(fileOf(kKey)), "original x,original y\n960.5,540.25\n\n7\n1,-2,3.5\n");
+}
+
+TEST_F(CsvDumperTest, EachKeyHasItsOwnFileAndUnknownKeysAreDropped) {
+    CsvDumper dumper(true, folder.path(), testClock);
+    dumper.addFile("trajectory_original", "original x,original y");
+    dumper.addFile("trajectory_smoothed", "smoothed x,smoothed y");
+    dumper.writeRow("trajectory_original", {1.0, 2.0});
+    dumper.writeRow("trajectory_smoothed", {3.0, 4.0});
+    dumper.writeRow("trajectory_unknown", {5.0, 6.0});
+    EXPECT_FALSE(dumper.isRegistered("trajectory_unknown"));
+    EXPECT_EQ(filesIn(folder.bare()),
+              (std::vector<std::string>{"trajectory_original_230307080509.csv", "trajectory_smoothed_230307080509.csv"}));
+    EXPECT_EQ(readWholeFile(fileOf("trajectory_original")), "original x,original y\n1,2\n");
+    EXPECT_EQ(readWholeFile(fileOf("trajectory_smoothed")), "smoothed x,smoothed y\n3,4\n");
+}
+
+TEST_F(CsvDumperTest, SecondRegistrationOfAKeyChangesNothing) {
+    CsvDumper dumper(true, folder.path(), testClock);
+    dumper.addFile(kKey, kHeader);
+    dumper.writeRow(kKey, {1.0});
+    gNow += 5;
+    dumper.addFile(kKey, "another header");
+    dumper.writeRow(kKey, {2.0});
+    EXPECT_EQ(filesIn(folder.bare()), std::vector<std::string>{"trajectory_original_230307080509.csv"});
+    EXPECT_EQ(readWholeFile(fileOf(kKey)), "original x,original y\n1\n2\n");
+}
+
+TEST_F(CsvDumperTest, FolderIsGluedToTheKeyWithoutASeparator) {
+    CsvDumper dumper(true, folder.bare() + "/dump", testClock);
+    dumper.addFile(kKey, kHeader);
+    EXPECT_EQ(filesIn(folder.bare()), std::vector<std::string>{"dumptrajectory_original_230307080509.csv"});
+}
+
+TEST_F(CsvDumperTest, EmptyFolderMeansTheCurrentDirectory) {
+    const fs::path previous = fs::current_path();
+    fs::current_path(folder.bare());
+    {
+        CsvDumper dumper(true, "", testClock);
+        dumper.addFile(kKey, kHeader);
+        dumper.writeRow(kKey, {1.0});
+    }
+    fs::current_path(previous);
+    EXPECT_EQ(readWholeFile(fileOf(kKey)), "original x,original y\n1\n");
+}
+
+TEST_F(CsvDumperTest, FailedOpenRegistersNothingAndALaterRegistrationTriesAgain) {
+    const std::string missing = folder.path() + "missing/";
+    CsvDumper dumper(true, missing, testClock);
+    dumper.addFile(kKey, kHeader);
+    EXPECT_FALSE(dumper.isRegistered(kKey));
+    dumper.writeRow(kKey, {1.0});
+    EXPECT_FALSE(fs::exists(missing));
+
+    fs::create_directory(missing);
+    gNow += 61;
+    dumper.addFile(kKey, kHeader);
+    EXPECT_TRUE(dumper.isRegistered(kKey));
+    dumper.writeRow(kKey, {2.0});
+    EXPECT_EQ(filesIn(missing), std::vector<std::string>{"trajectory_original_230307080610.csv"});
+    EXPECT_EQ(readWholeFile(missing + "trajectory_original_230307080610.csv"), "original x,original y\n2\n");
+}
+
+TEST_F(CsvDumperTest, SwitchedOffDumperWritesNothing) {
+    CsvDumper dumper(false, folder.path(), testClock);
+    dumper.addFile(kKey, kHeader);
+    dumper.writeRow(kKey, {1.0, 2.0});
+    dumper.closeAll();
+    EXPECT_FALSE(dumper.enabled());
+    EXPECT_FALSE(dumper.isRegistered(kKey));
+    EXPECT_TRUE(filesIn(folder.bare()).empty());
+}
+
+TEST_F(CsvDumperTest, AfterCloseAllRowsAreDroppedAndRegistrationOpensANewFile) {
+    CsvDumper dumper(true, folder.path(), testClock);
+    dumper.addFile(kKey, kHeader);
+    dumper.writeRow(kKey, {1.0});
+    dumper.closeAll();
+    EXPECT_FALSE(dumper.isRegistered(kKey));
+    dumper.writeRow(kKey, {2.0});
+    EXPECT_EQ(readWholeFile(fileOf(kKey)), "original x,original y\n1\n");
+
+    gNow += 1;
+    dumper.addFile(kKey, kHeader);
+    dumper.writeRow(kKey, {3.0});
+    EXPECT_EQ(filesIn(folder.bare()),
+              (std::vector<std::string>{"trajectory_original_230307080509.csv", "trajectory_original_230307080510.csv"}));
+    EXPECT_EQ(readWholeFile(fileOf(kKey)), "original x,original y\n1\n");
+    EXPECT_EQ(readWholeFile(fileOf(kKey, "230307080510")), "original x,original y\n3\n");
+}
+
+TEST_F(CsvDumperTest, SamePathInTheSameSecondEmptiesTheEarlierFile) {
+    CsvDumper first(true, folder.path(), testClock);
+    first.addFile(kKey, kHeader);
+    first.writeRow(kKey, {1.0});
+    CsvDumper second(true, folder.path(), testClock);
+    second.addFile(kKey, "second header");
+    EXPECT_EQ(readWholeFile(fileOf(kKey)), "second header\n");
+}
+
+TEST_F(CsvDumperTest, RowsSurviveAProcessThatEndsWithoutDestroyingTheDumper) {
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        auto* dumper = new CsvDumper(true, folder.path(), testClock);
+        dumper->addFile(kKey, kHeader);
+        dumper->writeRow(kKey, {960.5, 540.25});
+        _exit(0);  // no destructors, no flushing at exit
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(readWholeFile(fileOf(kKey)), "original x,original y\n960.5,540.25\n");
+}
+
+TEST_F(CsvDumperTest, FileIsClosedOnExec) {
+    CsvDumper dumper(true, folder.path(), testClock);
+    dumper.addFile(kKey, kHeader);
+    const fs::path target = fs::canonical(fileOf(kKey));
+    int found = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const fs::path linked = fs::read_symlink(entry.path(), error);
+        if (error || linked != target) {
+            continue;
+        }
+        ++found;
+        const int flags = fcntl(std::stoi(entry.path().filename().string()), F_GETFD);
+        EXPECT_NE(flags & FD_CLOEXEC, 0);
+    }
+    EXPECT_EQ(found, 1);
+}
+
+}  // namespace
