@@ -214,7 +214,8 @@ public:
             std::snprintf(text, sizeof text, "held %zu frames while the subject walked %.0f px away", hold.length,
                           hold.maxDrift);
             out += "<text class=\"away-label\" x=\"" + num(x) + "\" y=\"" + num(top + 16) +
-                   "\" text-anchor=\"middle\" fill=\"" + kLostColour + "\" font-weight=\"bold\">" + text +
+                   "\" text-anchor=\"middle\" fill=\"" + kLostColour +
+                   "\" font-weight=\"bold\" stroke=\"#ffffff\" stroke-width=\"4\" paint-order=\"stroke\">" + text +
                    "</text>\n";
         }
         return out;
