@@ -1,8 +1,6 @@
 #include "CsvReader.h"
 
 #include <algorithm>
-#include <functional>
-#include <map>
 
 #include "Numbers.h"
 

@@ -279,14 +279,12 @@ Stream parseLog(const std::vector<std::string>& lines, const std::string& name) 
         } else if (function == "getSmoothCropWindow" && startsWith(line, at, kFinalOutputStart)) {
             const std::vector<Field> f = matchFormat(name, lineNo, line, at, kFinalOutputFormat);
             LoggedResult result;
-            int32Of(name, lineNo, f[0]);
             result.centerXText = f[1].text;
             result.centerYText = f[2].text;
             result.centerX = doubleOf(name, lineNo, f[1]);
             result.centerY = doubleOf(name, lineNo, f[2]);
             result.cropWindowWidth = int32Of(name, lineNo, f[3]);
             result.cropWindowHeight = int32Of(name, lineNo, f[4]);
-            doubleOf(name, lineNo, f[5]);
             result.line = lineNo;
             if (!lastFrame) {
                 continue;  // the excerpt starts inside a call whose record it does not hold

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <limits>
 
 namespace lunavel::replay {
@@ -92,7 +91,6 @@ struct Range {
 
 struct Series {
     std::string id;
-    std::string label;
     const char* colour;
     double width;
     std::string dash;
@@ -247,14 +245,14 @@ std::string boxShape(const char* colour) {
 std::string plotSvg(const Stream& stream, const RunResult& run, const Summary& summary) {
     Plot plot(run, summary);
 
-    Series trackedX{"tracked-x", "", kTrackedColour, 1.2, "", {}};
-    Series trackedY{"tracked-y", "", kTrackedColour, 1.2, "", {}};
-    Series smoothedX{"smoothed-x", "", kSmoothedColour, 2.2, "", {}};
-    Series smoothedY{"smoothed-y", "", kSmoothedColour, 2.2, "", {}};
-    Series distance{"distance", "", kDistanceColour, 1.6, "", {}};
-    Series limit{"crop-half-width", "", kLimitColour, 1.0, "5 4", {}};
-    Series cropWidth{"crop-width", "", kWidthColour, 1.8, "", {}};
-    Series cropHeight{"crop-height", "", kHeightColour, 1.8, "", {}};
+    Series trackedX{"tracked-x", kTrackedColour, 1.2, "", {}};
+    Series trackedY{"tracked-y", kTrackedColour, 1.2, "", {}};
+    Series smoothedX{"smoothed-x", kSmoothedColour, 2.2, "", {}};
+    Series smoothedY{"smoothed-y", kSmoothedColour, 2.2, "", {}};
+    Series distance{"distance", kDistanceColour, 1.6, "", {}};
+    Series limit{"crop-half-width", kLimitColour, 1.0, "5 4", {}};
+    Series cropWidth{"crop-width", kWidthColour, 1.8, "", {}};
+    Series cropHeight{"crop-height", kHeightColour, 1.8, "", {}};
     for (std::size_t i = 0; i < run.calls.size(); ++i) {
         const CallRecord& call = run.calls[i];
         if (call.accepted) {

@@ -67,15 +67,15 @@ std::string exactDouble(double value) {
 
 }  // namespace
 
-std::vector<SweepAxis> parseSweep(const std::vector<std::string>& specs) {
+std::vector<SweepAxis> parseSweep(const std::vector<std::string>& arguments) {
     std::vector<SweepAxis> axes;
-    for (const std::string& spec : specs) {
-        const std::size_t equals = spec.find('=');
+    for (const std::string& argument : arguments) {
+        const std::size_t equals = argument.find('=');
         if (equals == std::string::npos) {
-            throw UsageError("--sweep wants NAME=V1,V2,...; got \"" + spec + "\"");
+            throw UsageError("--sweep wants NAME=V1,V2,...; got \"" + argument + "\"");
         }
         SweepAxis axis;
-        axis.name = spec.substr(0, equals);
+        axis.name = argument.substr(0, equals);
         if (std::find(std::begin(kSweepNames), std::end(kSweepNames), axis.name) == std::end(kSweepNames)) {
             throw UsageError("--sweep: unknown name \"" + axis.name +
                              "\" (gaussianSigma, staticThres, smoothBufferLen or delay)");
@@ -85,7 +85,7 @@ std::vector<SweepAxis> parseSweep(const std::vector<std::string>& specs) {
                 throw UsageError("--sweep: " + axis.name + " given twice");
             }
         }
-        std::string rest = spec.substr(equals + 1) + ",";
+        std::string rest = argument.substr(equals + 1) + ",";
         std::size_t start = 0;
         for (std::size_t comma = rest.find(','); comma != std::string::npos; comma = rest.find(',', start)) {
             const std::string value = trimmed(rest.substr(start, comma - start));

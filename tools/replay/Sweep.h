@@ -24,9 +24,9 @@ struct SweepAxis {
     std::vector<std::string> values;
 };
 
-// Reads "NAME=V1,V2,..." specs; the same name twice, an unknown name or a value
+// Reads "NAME=V1,V2,..." arguments; the same name twice, an unknown name or a value
 // that does not suit the name is a UsageError.
-std::vector<SweepAxis> parseSweep(const std::vector<std::string>& specs);
+std::vector<SweepAxis> parseSweep(const std::vector<std::string>& arguments);
 
 // Every combination of the axes' values, the last axis varying fastest.
 std::vector<std::vector<std::string>> combinations(const std::vector<SweepAxis>& axes);
