@@ -183,8 +183,13 @@ public:
                 out += " stroke-dasharray=\"" + s.dash + "\"";
             }
             out += " points=\"";
-            for (std::size_t i = 0; i < s.points.size(); ++i) {
-                out += (i == 0 ? "" : " ") + num(px(s.points[i].first)) + "," + num(py(s.points[i].second));
+            bool first = true;
+            for (const auto& [x, v] : s.points) {
+                // A NaN centre is a value the engine accepts; it has no place on the plot.
+                if (std::isfinite(x) && std::isfinite(v)) {
+                    out += (first ? "" : " ") + num(px(x)) + "," + num(py(v));
+                    first = false;
+                }
             }
             out += "\"/>\n";
         }
