@@ -13,7 +13,6 @@
 #include <ctime>
 #include <filesystem>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -88,9 +87,13 @@ Recording runEngine(const std::optional<std::string>& recorderFolder) {
             run.outcomes.push_back(outcome);
         }
     }
-    const std::regex duration("timeCost: [-+.0-9a-z]+");
-    for (const std::string& line : capture.texts()) {
-        run.log.push_back(std::regex_replace(line, duration, "timeCost: <t>"));
+    for (std::string line : capture.texts()) {
+        // The duration ends the line.
+        const std::size_t duration = line.find("timeCost: ");
+        if (duration != std::string::npos) {
+            line.replace(duration, std::string::npos, "timeCost: <t>");
+        }
+        run.log.push_back(line);
     }
     return run;
 }
