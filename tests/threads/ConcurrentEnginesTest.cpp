@@ -15,7 +15,7 @@
 
 namespace {
 
-struct StreamSpec {
+struct StreamPlan {
     int32_t delayNum;
     int32_t streamType;
     int32_t rotation;
@@ -46,11 +46,11 @@ uint32_t bitsOf(float value) {
 
 constexpr int kFrames = 3000;
 
-std::vector<Outcome> runStream(const StreamSpec& spec) {
+std::vector<Outcome> runStream(const StreamPlan& plan) {
     std::vector<Outcome> outcomes;
     outcomes.reserve(kFrames + kFrames / 100);
-    std::mt19937 random(spec.seed);
-    const AlgoInfo info{spec.delayNum, static_cast<int32_t>(spec.seed), spec.streamType};
+    std::mt19937 random(plan.seed);
+    const AlgoInfo info{plan.delayNum, static_cast<int32_t>(plan.seed), plan.streamType};
     SmoothHandle handle;
     outcomes.push_back(Outcome{createSmoothAlgo(&handle, &info), false, 0, 0, 0, 0, 0});
 
@@ -75,10 +75,10 @@ std::vector<Outcome> runStream(const StreamSpec& spec) {
         }
 
         SmoothInfo frame{};
-        frame.frameIndex = 1000 * static_cast<int64_t>(spec.seed) + i;
+        frame.frameIndex = 1000 * static_cast<int64_t>(plan.seed) + i;
         frame.recordStatus = random() % 10 == 0 ? 0 : 1;
         frame.eisInfo = EisInfo{1920, 1080, 1728, 972, {{jitter, 0.5f}, {0.0f, jitter}, {0.0f, 0.0f}, {-1.0f, 0.0f}}};
-        frame.trackingInfo.rotation = spec.rotation;
+        frame.trackingInfo.rotation = plan.rotation;
         frame.trackingInfo.trackingInputWidth = 1280;
         frame.trackingInfo.trackingInputHeight = 720;
         frame.trackingInfo.centerPoint = Point2f{x + jitter, y - jitter};
@@ -106,15 +106,15 @@ void discardLine(const __android_logger_data*, const char*) {}
 
 TEST(ConcurrentEngines, EachThreadGetsTheResultsOfItsStreamRunAlone) {
     constexpr int kThreads = 8;
-    std::vector<StreamSpec> specs;
+    std::vector<StreamPlan> plans;
     for (int t = 0; t < kThreads; ++t) {
-        specs.push_back(StreamSpec{t % 4, t % 2, t % 4, static_cast<uint32_t>(17 + t)});
+        plans.push_back(StreamPlan{t % 4, t % 2, t % 4, static_cast<uint32_t>(17 + t)});
     }
 
     __android_log_set_logger(countLine);
     std::vector<std::vector<Outcome>> alone;
-    for (const StreamSpec& spec : specs) {
-        alone.push_back(runStream(spec));
+    for (const StreamPlan& plan : plans) {
+        alone.push_back(runStream(plan));
     }
     const uint64_t linesAlone = loggedLines.exchange(0);
 
@@ -128,7 +128,7 @@ TEST(ConcurrentEngines, EachThreadGetsTheResultsOfItsStreamRunAlone) {
             while (waiting.load() > 0) {
                 std::this_thread::yield();
             }
-            together[static_cast<std::size_t>(t)] = runStream(specs[static_cast<std::size_t>(t)]);
+            together[static_cast<std::size_t>(t)] = runStream(plans[static_cast<std::size_t>(t)]);
         });
     }
     for (std::thread& thread : threads) {
