@@ -2,7 +2,7 @@
 # Builds and runs the benchmarks: the Google Benchmark suite (5 repetitions, medians, and the
 # engine / log-floor table at the end), then the 10,000,000-frame memory run.
 #
-#   bash bench/run.sh                      # everything, about 4 minutes
+#   bash bench/run.sh                      # everything, about 2 minutes
 #   bash bench/run.sh --benchmark_filter=Frame/   # extra arguments go to lunavel-bench
 #
 # BENCH_BUILD_DIR (default build/bench) is the build folder. Not part of the tests.
