@@ -25,7 +25,7 @@ using lunavel::CsvDumper;
 using lunavel::testing::readWholeFile;
 using lunavel::testing::TempFolder;
 
-constexpr std::time_t k230307080509 = 1678176309;  // 2023-03-07 08:05:09 UTC
+constexpr std::time_t k230307080509 = 1678169109;  // 2023-03-07 08:05:09 at UTC+2
 std::time_t gNow = k230307080509;
 std::time_t testClock() { return gNow; }
 
@@ -41,7 +41,7 @@ std::vector<std::string> filesIn(const std::string& folder) {
     return names;
 }
 
-// Local time is UTC in these tests, so that the time stamps are known.
+// Local time is a fixed UTC+2 zone in these tests, so that the time stamps are known.
 class CsvDumperTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -50,7 +50,7 @@ protected:
         if (hadTz_) {
             oldTz_ = tz;
         }
-        setenv("TZ", "UTC0", 1);
+        setenv("TZ", "LNV-2", 1);
         tzset();
         gNow = k230307080509;
     }
@@ -81,7 +81,8 @@ TEST_F(CsvDumperTest, FileNameIsFolderKeyAndLocalTimeStamp) {
     };
     const Case cases[] = {
         {k230307080509, "trajectory_original_230307080509.csv"},
-        {1230865445, "trajectory_original_090102030405.csv"},  // every field padded to two digits
+        {1230858245, "trajectory_original_090102030405.csv"},  // every field padded to two digits
+        {1672527600, "trajectory_original_230101010000.csv"},  // still 2022-12-31 in UTC
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

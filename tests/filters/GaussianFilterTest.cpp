@@ -160,6 +160,28 @@ TEST(GaussianFilter, KernelCoefficientsAndTheirLogLines) {
     }
 }
 
+TEST(GaussianFilter, KernelIsScaledByTheReciprocalOfItsTotal) {
+    // Dividing by the total instead rounds the outer pair of -1..1 and the first three of sigma 2 differently.
+    struct Case {
+        int32_t startIdx;
+        int32_t endIdx;
+        int32_t sigma;
+        std::vector<double> kernel;
+    };
+    const Case cases[] = {
+        {-4, 0, 5, {0x1.4d16bf3d8610cp-3, 0x1.7f24b4c450204p-3, 0x1.a7705d5dca3bep-3, 0x1.c19f780a83c51p-3,
+                    0x1.cab4b695dbcdfp-3}},
+        {-1, 1, 5, {0x1.530cdcc3699b5p-2, 0x1.59e646792cc93p-2, 0x1.530cdcc3699b5p-2}},
+        {-4, 0, 2, {0x1.77f1d70a7265bp-5, 0x1.c2ec160b9dd0cp-4, 0x1.a537802829cbcp-3,
+                    0x1.326ef42ccbedbp-2, 0x1.5b3c0b5ae96b7p-2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.startIdx << ".." << c.endIdx << " sigma " << c.sigma);
+        const GaussianFilter filter(c.startIdx, c.endIdx, c.sigma, 20.0f);
+        EXPECT_EQ(filter.kernel(), c.kernel);
+    }
+}
+
 TEST(GaussianFilter, NegativeSigmaBuildsTheKernelOfItsAbsoluteValue) {
     const GaussianFilter negative(-2, 2, -3, 20.0f);
     const GaussianFilter positive(-2, 2, 3, 20.0f);
@@ -264,6 +286,12 @@ TEST(GaussianFilter, SpreadOfTheWindowDecidesWhetherTheSubjectMoves) {
          false},
         {"y alone", flat, wide, 20.0f, true},
         {"both axes", wide, {0.0f, 10.0f, 20.0f, 30.0f, 40.0f}, 20.0f, true},
+        // Squares summed without the fused multiply-add give 0x1.81f304p+8, below.
+        {"fused squared deviations reach the threshold",
+         {562.4375f, 22.375f, 323.859375f, 806.671875f, 997.8125f},
+         flat,
+         0x1.81f306p+8f,
+         true},
         {"NaN deviation counts as below", {0.0f, 0.0f, kNaN, 0.0f, 0.0f}, flat, 20.0f, false},
         {"NaN on x, moving on y", {0.0f, 0.0f, kNaN, 0.0f, 0.0f}, wide, 20.0f, true},
     };
@@ -380,8 +408,8 @@ TEST(GaussianFilter, ResetReturnsToTheStateAfterConstruction) {
     GaussianFilter filter(-4, 0, 0, 20.0f);
     const std::vector<double> kernel = filter.kernel();
     filter.apply(Window(Window::moving({400.0f, 300.0f})).queue());
-    filter.apply(Window(Window::moving({420.0f, 300.0f})).queue());
     ASSERT_FALSE(filter.isStatic());
+    ASSERT_TRUE(filter.ramp().isActive());
 
     LogCapture capture;
     EXPECT_EQ(filter.reset(), 0);
