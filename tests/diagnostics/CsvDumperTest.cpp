@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -234,19 +233,17 @@ TEST_F(CsvDumperTest, SamePathInTheSameSecondEmptiesTheEarlierFile) {
     EXPECT_EQ(readWholeFile(fileOf(kKey)), "second header\n");
 }
 
-TEST_F(CsvDumperTest, RowsSurviveAProcessThatEndsWithoutDestroyingTheDumper) {
-    const pid_t child = fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        auto* dumper = new CsvDumper(true, folder.path(), testClock);
-        dumper->addFile(kKey, kHeader);
-        dumper->writeRow(kKey, {960.5, 540.25});
-        _exit(0);  // no destructors, no flushing at exit
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
+// Read back through another descriptor while the dumper still holds the file: the row has left the
+// process's buffers, so it survives a process that ends without destroying the dumper. (No fork: the
+// suite also runs under user-mode emulation, where a forked child hangs.)
+TEST_F(CsvDumperTest, RowsReachTheFileAsSoonAsWriteRowReturns) {
+    CsvDumper dumper(true, folder.path(), testClock);
+    dumper.addFile(kKey, kHeader);
+    EXPECT_EQ(readWholeFile(fileOf(kKey)), "original x,original y\n");
+    dumper.writeRow(kKey, {960.5, 540.25});
     EXPECT_EQ(readWholeFile(fileOf(kKey)), "original x,original y\n960.5,540.25\n");
+    dumper.writeRow(kKey, {1.0});
+    EXPECT_EQ(readWholeFile(fileOf(kKey)), "original x,original y\n960.5,540.25\n1\n");
 }
 
 TEST_F(CsvDumperTest, FileIsClosedOnExec) {
