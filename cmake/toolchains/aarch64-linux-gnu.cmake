@@ -11,7 +11,10 @@ set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
 # searchable; the library architecture keeps every lookup in the aarch64 folders.
 set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)
 
+# Programs run on the arm64 multiarch C library (libc6:arm64, which the packages above pull in) found from
+# the host root. With the cross toolchain's own copy (-L /usr/aarch64-linux-gnu, libc6-arm64-cross
+# 2.36-8cross1) qemu-user 7.2 hangs in the first pthread_create.
 find_program(LUNAVEL_QEMU_AARCH64 qemu-aarch64)
 if(LUNAVEL_QEMU_AARCH64)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${LUNAVEL_QEMU_AARCH64} -L /usr/aarch64-linux-gnu)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${LUNAVEL_QEMU_AARCH64} -L /)
 endif()
