@@ -9,6 +9,8 @@ function(lunavel_apply_sanitizers target)
     else()
         message(FATAL_ERROR "LUNAVEL_SANITIZE must be empty, address or thread")
     endif()
-    target_compile_options(${target} INTERFACE ${flags})
+    # GCC's flow analysis sees the sanitizers' instrumentation and reports uninitialised values in
+    # libstdc++ (std::function inside std::regex) that are not there.
+    target_compile_options(${target} INTERFACE ${flags} $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
     target_link_options(${target} INTERFACE ${flags})
 endfunction()
