@@ -41,17 +41,21 @@ bool readInt32(const std::string& text, int32_t& value) {
     return true;
 }
 
-bool readDouble(const std::string& text, double& value) {
+namespace {
+
+// strtod or strtof over the whole text. Underflow to a denormal or zero is still the nearest
+// value; overflow is not.
+template <typename Real>
+bool readReal(const std::string& text, Real& value, Real (*convert)(const char*, char**)) {
     if (!plainStart(text)) {
         return false;
     }
     errno = 0;
     char* end = nullptr;
-    const double parsed = std::strtod(text.c_str(), &end);
+    const Real parsed = convert(text.c_str(), &end);
     if (end != text.c_str() + text.size()) {
         return false;
     }
-    // Underflow to a denormal or zero is still the nearest value; overflow is not.
     if (errno == ERANGE && std::isinf(parsed)) {
         return false;
     }
@@ -59,22 +63,11 @@ bool readDouble(const std::string& text, double& value) {
     return true;
 }
 
-bool readFloat(const std::string& text, float& value) {
-    if (!plainStart(text)) {
-        return false;
-    }
-    errno = 0;
-    char* end = nullptr;
-    const float parsed = std::strtof(text.c_str(), &end);
-    if (end != text.c_str() + text.size()) {
-        return false;
-    }
-    if (errno == ERANGE && std::isinf(parsed)) {
-        return false;
-    }
-    value = parsed;
-    return true;
-}
+}  // namespace
+
+bool readDouble(const std::string& text, double& value) { return readReal<double>(text, value, std::strtod); }
+
+bool readFloat(const std::string& text, float& value) { return readReal<float>(text, value, std::strtof); }
 
 std::string trimmed(const std::string& text) {
     const std::size_t begin = text.find_first_not_of(" \t");
