@@ -47,6 +47,16 @@ public:
         return true;
     }
 
+    // Makes room for one more item at the back and returns its slot, for the caller to fill in
+    // place. A full queue gives up its oldest item first. Other items stay where they are.
+    BufferItem& appendSlot() {
+        if (size_ == capacity_) {
+            popFront();
+        }
+        ++size_;
+        return storage_[slot(size_ - 1)];
+    }
+
     void popFront() {
         if (size_ == 0) {
             return;

@@ -32,13 +32,15 @@ int32_t Smooth::checkSmoothInfo(const SmoothInfo& info) {
     return 0;
 }
 
-BufferItem Smooth::makeBufferItem(const SmoothInfo& hostInfo) {
-    const bool repeat = algoInfo.streamType == 1 && hostInfo.recordStatus == 0 && !buffer.empty();
-    BufferItem item{};
-    item.smoothInfo = repeat ? buffer.back().smoothInfo : hostInfo;
+BufferItem& Smooth::appendFrame(const SmoothInfo& hostInfo) {
+    // The ring keeps items in place, so the newest stays valid while the new slot is filled.
+    const BufferItem* newest = buffer.empty() ? nullptr : &buffer.back();
+    const bool repeat = algoInfo.streamType == 1 && hostInfo.recordStatus == 0 && newest != nullptr;
+    BufferItem& item = buffer.appendSlot();
+    item.smoothInfo = repeat ? newest->smoothInfo : hostInfo;
     item.smoothedPoint = Point2f{-1.0f, -1.0f};
     // What a refused mapping leaves in place: the newest buffered centre, else the tracker's.
-    item.centerPoint = buffer.empty() ? hostInfo.trackingInfo.centerPoint : buffer.back().centerPoint;
+    item.centerPoint = newest != nullptr ? newest->centerPoint : hostInfo.trackingInfo.centerPoint;
     // A repeated record already carries its scaled crop size.
     transferToEISCoord(item, !repeat);
     return item;
@@ -72,8 +74,7 @@ int32_t Smooth::getSmoothCropWindow(const SmoothInfo* smoothInfo, SmoothOutput* 
         return -1;
     }
 
-    const BufferItem item = makeBufferItem(*smoothInfo);
-    buffer.pushBack(item);
+    const BufferItem& item = appendFrame(*smoothInfo);
     const double original[2] = {static_cast<double>(item.centerPoint.x), static_cast<double>(item.centerPoint.y)};
     dumper->writeRow(originalKey, original, 2);
 

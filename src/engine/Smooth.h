@@ -62,7 +62,8 @@ private:
     int32_t checkAlgoInfo(const AlgoInfo& info);
     int32_t checkSmoothInfo(const SmoothInfo& info);
     void readConfigFromXML(const std::string& path);
-    BufferItem makeBufferItem(const SmoothInfo& hostInfo);
+    // Copies the record to use into a new item at the back of the buffer and maps it.
+    BufferItem& appendFrame(const SmoothInfo& hostInfo);
     Point2f warmUpMean() const;
 
     AlgoInfo algoInfo;

@@ -69,36 +69,34 @@ namespace {
 #define LUNAVEL_FMA_CLONES
 #endif
 
+// The weighted centre G and the squared deviations Q about the mean, per axis.
 struct WindowSums {
-    float weightedX;
-    float weightedY;
-    float sumX;
-    float sumY;
-    float squaresX;
-    float squaresY;
+    Point2f weighted;
+    Point2f squares;
 };
 
-// Weighted centre G, plain sum S, then the squared deviations Q about the mean S / n.
 LUNAVEL_FMA_CLONES WindowSums windowSums(const FrameQueue& buffer, const double* kernel, std::size_t n) {
-    WindowSums sums{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    WindowSums sums{{0.0f, 0.0f}, {0.0f, 0.0f}};
+    float sumX = 0.0f;
+    float sumY = 0.0f;
     for (std::size_t j = 0; j < n; ++j) {
         const Point2f& c = buffer[j].centerPoint;
-        sums.weightedX =
-            static_cast<float>(std::fma(static_cast<double>(c.x), kernel[j], static_cast<double>(sums.weightedX)));
-        sums.weightedY =
-            static_cast<float>(std::fma(static_cast<double>(c.y), kernel[j], static_cast<double>(sums.weightedY)));
-        sums.sumX = c.x + sums.sumX;
-        sums.sumY = c.y + sums.sumY;
+        sums.weighted.x =
+            static_cast<float>(std::fma(static_cast<double>(c.x), kernel[j], static_cast<double>(sums.weighted.x)));
+        sums.weighted.y =
+            static_cast<float>(std::fma(static_cast<double>(c.y), kernel[j], static_cast<double>(sums.weighted.y)));
+        sumX = c.x + sumX;
+        sumY = c.y + sumY;
     }
     const float count = static_cast<float>(n);
-    const float meanX = sums.sumX / count;
-    const float meanY = sums.sumY / count;
+    const float meanX = sumX / count;
+    const float meanY = sumY / count;
     for (std::size_t j = 0; j < n; ++j) {
         const Point2f& c = buffer[j].centerPoint;
         const float dx = c.x - meanX;
         const float dy = c.y - meanY;
-        sums.squaresX = std::fma(dx, dx, sums.squaresX);
-        sums.squaresY = std::fma(dy, dy, sums.squaresY);
+        sums.squares.x = std::fma(dx, dx, sums.squares.x);
+        sums.squares.y = std::fma(dy, dy, sums.squares.y);
     }
     return sums;
 }
@@ -119,27 +117,24 @@ Point2f GaussianFilter::apply(const FrameQueue& buffer) {
     }
 
     const WindowSums sums = windowSums(buffer, kernel_.data(), n);
-    const float weightedX = sums.weightedX;
-    const float weightedY = sums.weightedY;
+    const Point2f& weighted = sums.weighted;
     if (n < 2) {
         // No second-newest item and no spread: the weighted centre, state untouched.
-        return Point2f{weightedX, weightedY};
+        return weighted;
     }
 
     if (isUnsetPoint(lastOutput_)) {
         lastOutput_ = buffer[seedPosition(n)].smoothedPoint;
     }
-    const float squaresX = sums.squaresX;
-    const float squaresY = sums.squaresY;
 
     Point2f output;
     if (ramp_->isActive()) {
-        const Point2f step = ramp_->advance(Point2f{weightedX - lastOutput_.x, weightedY - lastOutput_.y});
+        const Point2f step = ramp_->advance(Point2f{weighted.x - lastOutput_.x, weighted.y - lastOutput_.y});
         output = Point2f{lastOutput_.x + step.x, lastOutput_.y + step.y};
     } else {
         const float intervals = static_cast<float>(n - 1);
-        const float deviationX = std::sqrt(squaresX / intervals);
-        const float deviationY = std::sqrt(squaresY / intervals);
+        const float deviationX = std::sqrt(sums.squares.x / intervals);
+        const float deviationY = std::sqrt(sums.squares.y / intervals);
         const bool moving = deviationX >= staticThres_.x || deviationY >= staticThres_.y;
         if (isStatic_) {
             output = lastOutput_;
@@ -148,7 +143,7 @@ Point2f GaussianFilter::apply(const FrameQueue& buffer) {
                 ramp_->start();
             }
         } else {
-            output = Point2f{weightedX, weightedY};
+            output = weighted;
             if (!moving) {
                 isStatic_ = true;
                 ramp_->start();
