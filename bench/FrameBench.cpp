@@ -20,13 +20,10 @@ void engineFrame(benchmark::State& state, int32_t delayNum, bool refuseLines) {
     const std::vector<SmoothInfo>& frames = frameStream();
     const DiscardingLog log(refuseLines);
     SmoothHandle handle;
-    const AlgoInfo algo{delayNum, 0, 0};
-    if (createSmoothAlgo(&handle, &algo) != 0) {
+    if (!warmUpEngine(handle, delayNum)) {
         state.SkipWithError("no engine");
         return;
     }
-    // A whole cycle first: the buffer is full and the gate has been through every state.
-    feedFrames(handle, 0, frames.size());
     SmoothOutput output{};
     std::size_t next = 0;
     for (auto _ : state) {
@@ -66,12 +63,10 @@ void sideBySide(benchmark::State& state, int32_t delayNum, bool refuseLines) {
     }
     const DiscardingLog log(refuseLines);
     SmoothHandle handle;
-    const AlgoInfo algo{delayNum, 0, 0};
-    if (createSmoothAlgo(&handle, &algo) != 0) {
+    if (!warmUpEngine(handle, delayNum)) {
         state.SkipWithError("no engine");
         return;
     }
-    feedFrames(handle, 0, frames.size());
     SmoothOutput output{};
     Clock::duration engineTime{};
     Clock::duration floorTime{};

@@ -26,12 +26,10 @@ void engineTraffic(benchmark::State& state, int32_t delayNum, bool refuseLines) 
     const std::vector<SmoothInfo>& frames = frameStream();
     const DiscardingLog log(refuseLines);
     SmoothHandle handle;
-    const AlgoInfo algo{delayNum, 0, 0};
-    if (createSmoothAlgo(&handle, &algo) != 0) {
+    if (!warmUpEngine(handle, delayNum)) {
         state.SkipWithError("no engine");
         return;
     }
-    feedFrames(handle, 0, frames.size());
     SmoothOutput output{};
     std::size_t next = 0;
     const HeapCounts before = heapCounts();

@@ -74,4 +74,13 @@ void feedFrames(SmoothHandle& handle, std::size_t first, std::size_t count) {
     }
 }
 
+bool warmUpEngine(SmoothHandle& handle, int32_t delayNum) {
+    const AlgoInfo algo{delayNum, 0, 0};
+    if (createSmoothAlgo(&handle, &algo) != 0) {
+        return false;
+    }
+    feedFrames(handle, 0, frameStream().size());
+    return true;
+}
+
 }  // namespace lunavel::bench

@@ -4,6 +4,7 @@
 #define LUNAVEL_BENCH_FRAME_STREAM_H
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "SmoothAlgo.h"
@@ -19,6 +20,11 @@ const std::vector<SmoothInfo>& frameStream();
 // Feeds frames [first, first + count) of the looped stream to one engine through the
 // exported function.
 void feedFrames(SmoothHandle& handle, std::size_t first, std::size_t count);
+
+// Builds an engine for delayNum into the handle through the exported function and feeds it one
+// whole cycle, so that its buffer is full and its gate has been through every state. False when
+// no engine could be built.
+bool warmUpEngine(SmoothHandle& handle, int32_t delayNum);
 
 }  // namespace lunavel::bench
 
