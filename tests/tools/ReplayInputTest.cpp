@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "CsvReader.h"
-#include "Input.h"
-#include "LogParser.h"
-#include "LogRouter.h"
-#include "Runner.h"
+#include "read/CsvReader.h"
+#include "read/Input.h"
+#include "read/LogParser.h"
+#include "read/LogRouter.h"
+#include "run/Runner.h"
 #include "support/Fixtures.h"
 
 namespace lunavel::replay {

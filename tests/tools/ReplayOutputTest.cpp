@@ -10,12 +10,12 @@
 #include <string>
 
 #include "Cli.h"
-#include "ResultsCsv.h"
-#include "Runner.h"
-#include "Scenario.h"
-#include "Summary.h"
-#include "SvgPlot.h"
-#include "Sweep.h"
+#include "write/ResultsCsv.h"
+#include "run/Runner.h"
+#include "read/Scenario.h"
+#include "write/Summary.h"
+#include "write/SvgPlot.h"
+#include "run/Sweep.h"
 #include "support/Fixtures.h"
 
 namespace lunavel::replay {

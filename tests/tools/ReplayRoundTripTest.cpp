@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "Input.h"
-#include "LogRouter.h"
-#include "Numbers.h"
-#include "ResultsCsv.h"
-#include "Runner.h"
-#include "Scenario.h"
-#include "Summary.h"
+#include "read/Input.h"
+#include "read/LogRouter.h"
+#include "read/Numbers.h"
+#include "write/ResultsCsv.h"
+#include "run/Runner.h"
+#include "read/Scenario.h"
+#include "write/Summary.h"
 #include "support/Fixtures.h"
 
 namespace lunavel::replay {

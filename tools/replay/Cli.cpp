@@ -8,13 +8,13 @@
 #include <fstream>
 #include <iostream>
 
-#include "Numbers.h"
-#include "ResultsCsv.h"
-#include "Runner.h"
-#include "Scenario.h"
-#include "Summary.h"
-#include "SvgPlot.h"
-#include "Sweep.h"
+#include "read/Numbers.h"
+#include "write/ResultsCsv.h"
+#include "run/Runner.h"
+#include "read/Scenario.h"
+#include "write/Summary.h"
+#include "write/SvgPlot.h"
+#include "run/Sweep.h"
 
 namespace lunavel::replay {
 

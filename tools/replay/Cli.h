@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Input.h"
+#include "read/Input.h"
 
 namespace lunavel::replay {
 

@@ -1,9 +1,9 @@
-#include "LogParser.h"
+#include "read/LogParser.h"
 
 #include <cctype>
 #include <cstring>
 
-#include "Numbers.h"
+#include "read/Numbers.h"
 
 namespace lunavel::replay {
 

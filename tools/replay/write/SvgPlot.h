@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "Input.h"
-#include "Runner.h"
-#include "Summary.h"
+#include "read/Input.h"
+#include "run/Runner.h"
+#include "write/Summary.h"
 
 namespace lunavel::replay {
 

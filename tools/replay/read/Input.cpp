@@ -1,11 +1,11 @@
-#include "Input.h"
+#include "read/Input.h"
 
 #include <cctype>
 #include <fstream>
 #include <sstream>
 
-#include "CsvReader.h"
-#include "LogParser.h"
+#include "read/CsvReader.h"
+#include "read/LogParser.h"
 
 namespace lunavel::replay {
 

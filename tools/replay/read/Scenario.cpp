@@ -1,4 +1,4 @@
-#include "Scenario.h"
+#include "read/Scenario.h"
 
 #include <cmath>
 #include <cstdint>

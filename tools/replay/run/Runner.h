@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Input.h"
+#include "read/Input.h"
 #include "SmoothAlgo.h"
 
 namespace lunavel::replay {

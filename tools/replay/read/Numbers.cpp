@@ -1,4 +1,4 @@
-#include "Numbers.h"
+#include "read/Numbers.h"
 
 #include <cerrno>
 #include <cmath>

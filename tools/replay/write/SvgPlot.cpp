@@ -1,4 +1,4 @@
-#include "SvgPlot.h"
+#include "write/SvgPlot.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "Input.h"
-#include "Runner.h"
-#include "Summary.h"
+#include "read/Input.h"
+#include "run/Runner.h"
+#include "write/Summary.h"
 
 namespace lunavel::replay {
 

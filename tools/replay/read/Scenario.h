@@ -4,7 +4,7 @@
 #ifndef LUNAVEL_REPLAY_SCENARIO_H
 #define LUNAVEL_REPLAY_SCENARIO_H
 
-#include "Input.h"
+#include "read/Input.h"
 
 namespace lunavel::replay {
 

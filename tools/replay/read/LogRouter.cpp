@@ -1,4 +1,4 @@
-#include "LogRouter.h"
+#include "read/LogRouter.h"
 
 #include <android/log.h>
 

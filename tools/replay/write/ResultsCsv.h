@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "Runner.h"
+#include "run/Runner.h"
 
 namespace lunavel::replay {
 

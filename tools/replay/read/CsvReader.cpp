@@ -1,8 +1,8 @@
-#include "CsvReader.h"
+#include "read/CsvReader.h"
 
 #include <algorithm>
 
-#include "Numbers.h"
+#include "read/Numbers.h"
 
 namespace lunavel::replay {
 

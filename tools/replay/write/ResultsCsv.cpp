@@ -1,6 +1,6 @@
-#include "ResultsCsv.h"
+#include "write/ResultsCsv.h"
 
-#include "Numbers.h"
+#include "read/Numbers.h"
 
 namespace lunavel::replay {
 

@@ -1,8 +1,8 @@
-#include "Runner.h"
+#include "run/Runner.h"
 
 #include <memory>
 
-#include "LogRouter.h"
+#include "read/LogRouter.h"
 #include "engine/Smooth.h"
 
 namespace lunavel::replay {

@@ -1,11 +1,11 @@
-#include "Summary.h"
+#include "write/Summary.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 
-#include "Numbers.h"
+#include "read/Numbers.h"
 
 namespace lunavel::replay {
 

@@ -1,4 +1,4 @@
-#include "Sweep.h"
+#include "run/Sweep.h"
 
 #include <tinyxml2.h>
 
@@ -9,7 +9,7 @@
 #include <mutex>
 #include <thread>
 
-#include "Numbers.h"
+#include "read/Numbers.h"
 
 namespace lunavel::replay {
 
