@@ -14,6 +14,7 @@
 #include "read/Scenario.h"
 #include "write/Summary.h"
 #include "write/SvgPlot.h"
+#include "write/OutputFile.h"
 #include "run/Sweep.h"
 
 namespace lunavel::replay {
@@ -34,15 +35,6 @@ int32_t readInteger(const std::string& option, const std::string& text) {
         throw UsageError(option + " wants a whole number; got \"" + text + "\"");
     }
     return value;
-}
-
-void writeFile(const std::string& path, const std::string& content) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << content;
-    file.close();
-    if (!file) {
-        throw RunError("cannot write " + path);
-    }
 }
 
 // The engine reads the file silently; say here when it will not take it.
@@ -76,8 +68,8 @@ int replayOne(const Options& options, const RunConfig& config) {
     }
     const std::string resultsPath = joined(options.out, "results.csv");
     const std::string plotPath = joined(options.out, "plot.svg");
-    writeFile(resultsPath, resultsCsv(run));
-    writeFile(plotPath, plotSvg(stream, run, summary));
+    writeWholeFile(resultsPath, resultsCsv(run));
+    writeWholeFile(plotPath, plotSvg(stream, run, summary));
 
     std::cout << formatReport(stream, run, summary, comparison);
     if (comparison && comparison->differing > 0 && !stream.loggedTuning.empty()) {
@@ -105,7 +97,7 @@ int sweep(const Options& options, const RunConfig& config) {
     std::filesystem::create_directories(tuningFolder);
     const std::vector<SweepRow> rows = runSweep(inputs, axes, config, tuningFolder, isatty(STDERR_FILENO) == 1);
     const std::string csvPath = joined(options.out, "sweep.csv");
-    writeFile(csvPath, sweepCsv(rows));
+    writeWholeFile(csvPath, sweepCsv(rows));
 
     std::printf("%-28s %7s %7s %6s %5s %7s %9s %9s %9s\n", "input", "sigma", "thres", "buffer", "delay", "held%",
                 "jitter-%", "mean px", "away px");

@@ -1,0 +1,48 @@
+// Every file the tool writes goes through here: it is written under a temporary name in its own folder and
+// renamed into place only when complete, so a final name never holds half a file.
+#ifndef LUNAVEL_REPLAY_OUTPUT_FILE_H
+#define LUNAVEL_REPLAY_OUTPUT_FILE_H
+
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+namespace lunavel::replay {
+
+// A file that could not be created, written or put in place; the message names the file and the cause.
+class OutputError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class OutputFile {
+public:
+    // Creates PATH's temporary beside it; throws OutputError when it cannot.
+    explicit OutputFile(std::string path);
+    // Without commit(), removes the temporary and leaves PATH as it was.
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    std::ostream& stream() { return file_; }
+    const std::string& path() const { return path_; }
+
+    // Flushes, closes and renames the temporary to PATH; throws OutputError (and removes the temporary) on
+    // any failure, a full disk included.
+    void commit();
+
+private:
+    void discard() noexcept;
+
+    std::string path_;
+    std::string temporary_;
+    std::ofstream file_;
+    bool done_ = false;
+};
+
+// The whole of CONTENT under PATH, through an OutputFile.
+void writeWholeFile(const std::string& path, const std::string& content);
+
+}  // namespace lunavel::replay
+
+#endif  // LUNAVEL_REPLAY_OUTPUT_FILE_H
