@@ -10,36 +10,21 @@
 #include <thread>
 
 #include "read/Numbers.h"
+#include "run/TuningKeys.h"
 
 namespace lunavel::replay {
 
 namespace {
 
-const char* const kSweepNames[] = {"gaussianSigma", "staticThres", "smoothBufferLen", "delay"};
+// The one swept name that is not a tuning key: the engine's creation value.
+const char* const kDelay = "delay";
 
 bool valueSuits(const std::string& name, const std::string& text) {
-    if (name == "gaussianSigma") {
-        double v = 0.0;
-        return readDouble(text, v);
-    }
-    if (name == "staticThres") {
-        float v = 0.0f;
-        return readFloat(text, v);
+    if (const TuningKey* key = findTuningKey(name)) {
+        return valueSuits(*key, text);
     }
     int32_t v = 0;
-    if (!readInt32(text, v)) {
-        return false;
-    }
-    return name != "delay" || v >= 0;
-}
-
-tinyxml2::XMLElement* childOf(tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* parent, const char* name) {
-    tinyxml2::XMLElement* child = parent->FirstChildElement(name);
-    if (child == nullptr) {
-        child = doc.NewElement(name);
-        parent->InsertEndChild(child);
-    }
-    return child;
+    return readInt32(text, v) && v >= 0;
 }
 
 std::string csvField(const std::string& text) {
@@ -76,9 +61,9 @@ std::vector<SweepAxis> parseSweep(const std::vector<std::string>& arguments) {
         }
         SweepAxis axis;
         axis.name = argument.substr(0, equals);
-        if (std::find(std::begin(kSweepNames), std::end(kSweepNames), axis.name) == std::end(kSweepNames)) {
-            throw UsageError("--sweep: unknown name \"" + axis.name +
-                             "\" (gaussianSigma, staticThres, smoothBufferLen or delay)");
+        if (findTuningKey(axis.name) == nullptr && axis.name != kDelay) {
+            throw UsageError("--sweep: unknown name \"" + axis.name + "\" (" + tuningKeyNames() + " or " +
+                             kDelay + ")");
         }
         for (const SweepAxis& other : axes) {
             if (other.name == axis.name) {
@@ -128,14 +113,8 @@ bool writeSweepTuning(const std::string& basePath, const std::vector<SweepAxis>&
         doc.InsertEndChild(root);
     }
     for (std::size_t a = 0; a < axes.size(); ++a) {
-        const std::string& name = axes[a].name;
-        const char* value = values[a].c_str();
-        if (name == "gaussianSigma" || name == "staticThres") {
-            childOf(doc, root, name.c_str())->SetText(value);
-        } else if (name == "smoothBufferLen") {
-            tinyxml2::XMLElement* lengths = childOf(doc, root, "smoothBufferLen");
-            childOf(doc, lengths, "delay")->SetText(value);
-            childOf(doc, lengths, "noDelay")->SetText(value);
+        if (const TuningKey* key = findTuningKey(axes[a].name)) {
+            setTuningValue(doc, root, *key, values[a]);
         }
     }
     return doc.SaveFile(path.c_str()) == tinyxml2::XML_SUCCESS;
@@ -144,12 +123,12 @@ bool writeSweepTuning(const std::string& basePath, const std::vector<SweepAxis>&
 std::vector<SweepRow> runSweep(const std::vector<Stream>& inputs, const std::vector<SweepAxis>& axes,
                                const RunConfig& base, const std::string& tuningFolder, bool progress) {
     const std::vector<std::vector<std::string>> combos = combinations(axes);
-    const bool tunes = std::any_of(axes.begin(), axes.end(), [](const SweepAxis& a) { return a.name != "delay"; });
+    const bool tunes = std::any_of(axes.begin(), axes.end(), [](const SweepAxis& a) { return a.name != kDelay; });
 
     std::vector<RunConfig> configs(combos.size(), base);
     for (std::size_t c = 0; c < combos.size(); ++c) {
         for (std::size_t a = 0; a < axes.size(); ++a) {
-            if (axes[a].name == "delay") {
+            if (axes[a].name == kDelay) {
                 int32_t delay = 0;
                 readInt32(combos[c][a], delay);
                 configs[c].delay = delay;

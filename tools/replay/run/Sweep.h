@@ -20,7 +20,7 @@ public:
 
 // One swept name with its values, as typed.
 struct SweepAxis {
-    std::string name;  // gaussianSigma, staticThres, smoothBufferLen or delay
+    std::string name;  // a tuning key (run/TuningKeys.h) or delay
     std::vector<std::string> values;
 };
 
