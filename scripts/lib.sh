@@ -17,11 +17,13 @@ lunavel_apt_install() {
         sudo="sudo"
     fi
     echo "installing: ${missing[*]}"
+    # One apt at a time, when several builds install at once.
+    local lock="flock ${TMPDIR:-/tmp}/lunavel-apt.lock"
     if [ -z "${LUNAVEL_APT_UPDATED:-}" ]; then
-        $sudo apt-get update -qq
+        $sudo $lock apt-get update -qq
         export LUNAVEL_APT_UPDATED=1
     fi
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    DEBIAN_FRONTEND=noninteractive $sudo $lock apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
 lunavel_jobs() {
