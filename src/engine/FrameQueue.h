@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <new>
 
 #include "SmoothAlgo.h"
 
@@ -17,10 +18,12 @@ public:
     explicit FrameQueue(std::size_t capacity) { allocate(capacity); }
 
     // Sizes the storage and empties the queue; the engine calls it once, while it is built.
-    void allocate(std::size_t capacity) {
-        storage_.reset(capacity > 0 ? new BufferItem[capacity] : nullptr);
-        capacity_ = capacity;
+    // Returns false, and leaves a queue of capacity 0, when the storage cannot be allocated.
+    bool allocate(std::size_t capacity) {
+        storage_.reset(capacity > 0 ? new (std::nothrow) BufferItem[capacity] : nullptr);
+        capacity_ = storage_ ? capacity : 0;
         clear();
+        return capacity_ == capacity;
     }
 
     FrameQueue(const FrameQueue&) = delete;
@@ -49,7 +52,11 @@ public:
 
     // Makes room for one more item at the back and returns its slot, for the caller to fill in
     // place. A full queue gives up its oldest item first. Other items stay where they are.
+    // A queue of capacity 0 keeps nothing: its slot lies outside the queue.
     BufferItem& appendSlot() {
+        if (capacity_ == 0) {
+            return discarded_;
+        }
         if (size_ == capacity_) {
             popFront();
         }
@@ -77,6 +84,7 @@ private:
     }
 
     std::unique_ptr<BufferItem[]> storage_;
+    BufferItem discarded_{};
     std::size_t capacity_ = 0;
     std::size_t head_ = 0;
     std::size_t size_ = 0;

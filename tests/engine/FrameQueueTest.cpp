@@ -34,4 +34,19 @@ TEST(FrameQueue, KeepsOrderAcrossTheRingsWrapAndDropsTheOldestWhenFull) {
     EXPECT_EQ(queue.capacity(), 3u);
 }
 
+TEST(FrameQueue, ZeroCapacityKeepsNothingAndStaysSafe) {
+    FrameQueue sized(0);
+    FrameQueue unsized;
+    for (FrameQueue* queue : {&sized, &unsized}) {
+        SCOPED_TRACE(queue == &sized ? "capacity 0" : "never allocated");
+        queue->appendSlot().smoothInfo.frameIndex = 1;
+        queue->appendSlot().smoothInfo.frameIndex = 2;
+        EXPECT_TRUE(queue->empty());
+        EXPECT_TRUE(queue->full());
+        EXPECT_FALSE(queue->pushBack(BufferItem{}));
+        queue->popFront();
+        EXPECT_EQ(queue->size(), 0u);
+    }
+}
+
 }  // namespace
