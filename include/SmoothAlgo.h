@@ -102,8 +102,15 @@ extern "C" {
 // smoothHandle->smooth, destroying any engine the handle held before, after the
 // new one is in place. Reads the tuning file. Returns 0, or -1 when smoothHandle
 // is null (nothing built) or no engine could be built (null algoInfo, negative
-// delayNum, or a delayNum whose 2 x delayNum + 1 does not fit int32; the handle
-// is then left empty).
+// delayNum, a delayNum whose 2 x delayNum + 1 does not fit int32, or memory that
+// cannot be allocated; the handle is then left empty).
+//
+// Memory: an engine takes all it needs while it is built and never grows with the
+// stream. It is bounded by its buffer length L, about sizeof(BufferItem) + 8 bytes
+// per frame (one buffered frame and one kernel weight), plus the parsed tuning file.
+// L is 2 x delayNum + 1, or 5 without delay, unless the tuning file sets another
+// length; it is never below delayNum + 2. So a large delayNum, or a large tuned
+// length, costs memory in proportion.
 LUNAVEL_EXPORT int32_t createSmoothAlgo(SmoothHandle* smoothHandle, const AlgoInfo* algoInfo);
 
 // Per-frame call, on the stream's thread. Returns 0 when the frame was taken in

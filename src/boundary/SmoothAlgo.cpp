@@ -1,8 +1,21 @@
 // The library's three exported entry points.
 #include "SmoothAlgo.h"
 
+#include <memory>
+#include <utility>
+
 #include "diagnostics/PrintLog.h"
 #include "engine/Smooth.h"
+
+// An exception must not cross into the C host: each entry point turns one into its failure value.
+// Built without exceptions (as some platform builds are), the bodies run unguarded.
+#if defined(__cpp_exceptions) || defined(__EXCEPTIONS)
+#define LUNAVEL_TRY try
+#define LUNAVEL_CATCH_ALL catch (...)
+#else
+#define LUNAVEL_TRY if (true)
+#define LUNAVEL_CATCH_ALL else
+#endif
 
 extern "C" {
 
@@ -12,8 +25,16 @@ LUNAVEL_EXPORT int32_t createSmoothAlgo(SmoothHandle* smoothHandle, const AlgoIn
         LUNAVEL_LOGI_TEXT("In createSmoothAlgo, smoothHandle is nullptr");
         return -1;
     }
+    std::unique_ptr<SmoothInterface> engine;
+    LUNAVEL_TRY {
+        engine = lunavel::createSmooth(algoInfo);
+    }
+    LUNAVEL_CATCH_ALL {
+        // Out of memory part-way through: the same outcome as a refused creation.
+        engine.reset();
+    }
     // The old engine goes only once the new one is in place.
-    smoothHandle->smooth = lunavel::createSmooth(algoInfo);
+    smoothHandle->smooth = std::move(engine);
     if (!smoothHandle->smooth) {
         LUNAVEL_LOGI_TEXT("createSmoothAlgo failed, return nullptr");
         return -1;
@@ -27,14 +48,24 @@ LUNAVEL_EXPORT int32_t getSmoothCropWindow(SmoothHandle* smoothHandle, const Smo
         LUNAVEL_LOGI_TEXT("in getSmoothCropWindow, smoothHandle or smoothHandle->smooth is nullptr");
         return -1;
     }
-    return smoothHandle->smooth->getSmoothCropWindow(smoothInfo, smoothOutput) == 0 ? 0 : -1;
+    LUNAVEL_TRY {
+        return smoothHandle->smooth->getSmoothCropWindow(smoothInfo, smoothOutput) == 0 ? 0 : -1;
+    }
+    LUNAVEL_CATCH_ALL {
+        return -1;
+    }
 }
 
 LUNAVEL_EXPORT int32_t reset(SmoothHandle* smoothHandle) {
     if (smoothHandle == nullptr || !smoothHandle->smooth) {
         return -1;
     }
-    return smoothHandle->smooth->reset() == 0 ? 0 : -1;
+    LUNAVEL_TRY {
+        return smoothHandle->smooth->reset() == 0 ? 0 : -1;
+    }
+    LUNAVEL_CATCH_ALL {
+        return -1;
+    }
 }
 
 }  // extern "C"

@@ -36,7 +36,10 @@ Smooth::Smooth(const AlgoInfo* info, const EngineOptions& options)
 
     bufferLen = effectiveBufferLength(algoInfo.delayNum != 0 ? BufferLen_delay : BufferLen_noDelay,
                                       algoInfo.delayNum);
-    buffer.allocate(static_cast<std::size_t>(bufferLen));
+    if (!buffer.allocate(static_cast<std::size_t>(bufferLen))) {
+        // No memory for the history: the engine stays incomplete and createSmooth refuses it.
+        return;
+    }
 
     const int32_t startIdx = static_cast<int32_t>(static_cast<int64_t>(algoInfo.delayNum) - bufferLen + 1);
     filter = std::make_unique<GaussianFilter>(startIdx, algoInfo.delayNum, truncateToInt32(sigma), staticThres);
@@ -63,7 +66,11 @@ std::unique_ptr<SmoothInterface> createSmooth(const AlgoInfo* algoInfo, const En
     if (!Smooth::isBuildable(algoInfo)) {
         return nullptr;
     }
-    return std::make_unique<Smooth>(algoInfo, options);
+    auto engine = std::make_unique<Smooth>(algoInfo, options);
+    if (!engine->isComplete()) {
+        return nullptr;
+    }
+    return engine;
 }
 
 std::unique_ptr<SmoothInterface> createSmooth(const AlgoInfo* algoInfo) {

@@ -42,6 +42,9 @@ public:
 
     // An engine is built only for a delayNum of 0 or more whose 2 x delayNum + 1 fits int32.
     static bool isBuildable(const AlgoInfo* algoInfo);
+    // False when its buffer could not be allocated: it then has no filter and no recorder,
+    // and createSmooth hands out no such engine.
+    bool isComplete() const { return filter != nullptr; }
 
     // Read-only views for tests and tools.
     const AlgoInfo& creationInfo() const { return algoInfo; }

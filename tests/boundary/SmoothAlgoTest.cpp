@@ -3,7 +3,9 @@
 
 #include <climits>
 #include <cstring>
+#include <new>
 #include <regex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -80,6 +82,24 @@ TEST(CreateSmoothAlgo, RefusedCreationRecordsLeaveTheHandleEmpty) {
     }
 }
 
+TEST(CreateSmoothAlgo, AnEngineWhoseBufferCannotBeAllocatedIsRefused) {
+    // 2 x delayNum + 1 frames of history: far more memory than any machine has.
+    const AlgoInfo huge{1073741823, 7, 0};
+    SmoothHandle handle = createdHandle(0);
+    LogCapture capture;
+    EXPECT_EQ(createSmoothAlgo(&handle, &huge), -1);
+    EXPECT_FALSE(handle.smooth);
+    const std::vector<std::string> shown = messages(capture);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), "Start creating SmoothAlgo");
+    EXPECT_EQ(shown.back(), "createSmoothAlgo failed, return nullptr");
+
+    // The handle takes a buildable engine again afterwards.
+    const AlgoInfo small{0, 7, 0};
+    EXPECT_EQ(createSmoothAlgo(&handle, &small), 0);
+    EXPECT_TRUE(handle.smooth);
+}
+
 TEST(CreateSmoothAlgo, LogsTheConstructionInOrder) {
     LogCapture capture;
     SmoothHandle handle;
@@ -126,6 +146,25 @@ TEST(CreateSmoothAlgo, ReplacesTheOldEngineOnlyAfterTheNewOneIsBuilt) {
     ASSERT_FALSE(seenAtDestruction.empty());
     EXPECT_EQ(seenAtDestruction.back(), "0.223977");
     EXPECT_EQ(messages(capture), seenAtDestruction);  // destruction itself writes nothing
+}
+
+// An engine whose operations throw, to see that nothing crosses the C boundary.
+class ThrowingEngine : public SmoothInterface {
+public:
+    int32_t getSmoothCropWindow(const SmoothInfo*, SmoothOutput*) override { throw std::bad_alloc(); }
+    int32_t reset() override { throw std::runtime_error("reset"); }
+};
+
+TEST(ExportedFunctions, NoExceptionLeavesThem) {
+    SmoothHandle handle;
+    handle.smooth = std::make_unique<ThrowingEngine>();
+    const SmoothInfo frame = makeFrame(1, 640.0f, 360.0f);
+    SmoothOutput output = sentinelOutput();
+    LogCapture capture;
+    EXPECT_EQ(getSmoothCropWindow(&handle, &frame, &output), -1);
+    EXPECT_EQ(reset(&handle), -1);
+    EXPECT_TRUE(handle.smooth) << "a failed call leaves the engine in its handle";
+    EXPECT_TRUE(capture.texts().empty());
 }
 
 TEST(CreateSmoothAlgo, RecreationStartsFromAnEmptyHistory) {

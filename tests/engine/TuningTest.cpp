@@ -161,6 +161,28 @@ TEST(Tuning, SigmaReachesTheFilterTruncated) {
     }
 }
 
+TEST(Tuning, ABufferLengthTooLargeToAllocateBuildsNoEngine) {
+    const struct {
+        int32_t delayNum;
+        const char* lengths;
+    } cases[] = {
+        {0, "<noDelay>2147483647</noDelay>"},
+        {1, "<delay>2000000000</delay>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lengths);
+        const TempFile file(std::string("<Smooth><smoothBufferLen>") + c.lengths + "</smoothBufferLen></Smooth>");
+        EngineOptions options;
+        options.tuningPath = file.path();
+        const AlgoInfo info{c.delayNum, 0, 0};
+        LogCapture capture;
+        EXPECT_EQ(lunavel::createSmooth(&info, options), nullptr);
+        for (const std::string& text : capture.texts()) {
+            EXPECT_NE(functionOf(text), "getGaussianFilterOneD") << "no kernel is built without its buffer";
+        }
+    }
+}
+
 TEST(Tuning, TheLinesOfAConstructionComeInOrder) {
     const TempFile file("<Smooth><smoothBufferLen><delay>3</delay></smoothBufferLen></Smooth>");
     LogCapture capture;
