@@ -26,6 +26,20 @@ lunavel_apt_install() {
     DEBIAN_FRONTEND=noninteractive $sudo $lock apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
+# lunavel_comma_locale: makes de_DE.UTF-8 available, a locale whose decimal mark is a comma, for the
+# recorder's test that its numbers do not follow the locale (the test skips without one).
+lunavel_comma_locale() {
+    lunavel_apt_install locales
+    if locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+        return 0
+    fi
+    local sudo=""
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo="sudo"
+    fi
+    $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8 || echo "note: could not generate de_DE.UTF-8"
+}
+
 lunavel_jobs() {
     nproc 2>/dev/null || echo 2
 }

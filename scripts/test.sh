@@ -7,6 +7,7 @@ cd "$LUNAVEL_ROOT"
 
 lunavel_apt_install build-essential cmake libgtest-dev libgmock-dev libbenchmark-dev libtinyxml2-dev \
     android-liblog-dev pkg-config
+lunavel_comma_locale
 
 echo "== native build and tests"
 cmake -S . -B build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -1,5 +1,8 @@
 #include "diagnostics/CsvFile.h"
 
+#include <charconv>
+#include <system_error>
+
 namespace lunavel {
 
 std::shared_ptr<CsvFile> CsvFile::create(const std::string& path) {
@@ -27,7 +30,11 @@ void CsvFile::writeNumber(double value) {
         failed_ = true;
         return;
     }
-    if (std::fprintf(file_, "%g", value) < 0) {
+    // "%g" of the C locale whatever the process's locale: printf would follow its decimal mark.
+    char text[32];
+    const std::to_chars_result written = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
+    const std::size_t length = static_cast<std::size_t>(written.ptr - text);
+    if (written.ec != std::errc() || std::fwrite(text, 1, length, file_) != length) {
         failed_ = true;
     }
 }

@@ -20,7 +20,8 @@ public:
     CsvFile& operator=(const CsvFile&) = delete;
 
     void writeText(const std::string& text);
-    // Numbers in the stream's default notation: six significant digits, "%g".
+    // Numbers in the stream's default notation: six significant digits, "%g" with '.' as the
+    // decimal point whatever the locale. Allocates nothing.
     void writeNumber(double value);
     void writeChar(char c);
     void flush();

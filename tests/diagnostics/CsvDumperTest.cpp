@@ -6,10 +6,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <clocale>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <limits>
+#include <locale>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -95,35 +102,131 @@ TEST_F(CsvDumperTest, FileNameIsFolderKeyAndLocalTimeStamp) {
     }
 }
 
+struct NumberCase {
+    double value;
+    const char* text;
+};
+
+const NumberCase kNumberCases[] = {
+    {960.5, "960.5"},
+    {1920.0, "1920"},
+    {1234.5678, "1234.57"},
+    {123456.7, "123457"},
+    {1234567.0, "1.23457e+06"},
+    {0.0001, "0.0001"},
+    {0.00001234, "1.234e-05"},
+    {0.0, "0"},
+    {-0.0, "-0"},
+    {static_cast<double>(0.1f), "0.1"},  // the widening of a float coordinate stays hidden
+    {-540.25, "-540.25"},
+    {std::numeric_limits<double>::infinity(), "inf"},
+};
+
 TEST_F(CsvDumperTest, NumbersInSixSignificantDigits) {
-    struct Case {
-        double value;
-        const char* text;
-    };
-    const Case cases[] = {
-        {960.5, "960.5"},
-        {1920.0, "1920"},
-        {1234.5678, "1234.57"},
-        {123456.7, "123457"},
-        {1234567.0, "1.23457e+06"},
-        {0.0001, "0.0001"},
-        {0.00001234, "1.234e-05"},
-        {0.0, "0"},
-        {-0.0, "-0"},
-        {static_cast<double>(0.1f), "0.1"},  // the widening of a float coordinate stays hidden
-        {-540.25, "-540.25"},
-        {std::numeric_limits<double>::infinity(), "inf"},
-    };
     CsvDumper dumper(true, folder.path(), testClock);
     dumper.addFile(kKey, kHeader);
     std::string expected = std::string(kHeader) + "\n";
-    for (const Case& c : cases) {
+    for (const NumberCase& c : kNumberCases) {
         SCOPED_TRACE(c.text);
         dumper.writeRow(kKey, {c.value});
         expected += std::string(c.text) + "\n";
         // Each row is in the file by the time writeRow returns.
         EXPECT_EQ(readWholeFile(fileOf(kKey)), expected);
     }
+}
+
+// Switches the C and the C++ global locale to one whose decimal mark is a comma, for its lifetime.
+class CommaLocale {
+public:
+    CommaLocale() : oldGlobal_(std::locale()), oldC_(std::setlocale(LC_ALL, nullptr)) {
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "de_DE", "fr_FR"}) {
+            if (std::setlocale(LC_ALL, name) != nullptr && std::string(std::localeconv()->decimal_point) == ",") {
+                std::locale::global(std::locale(name));
+                name_ = name;
+                return;
+            }
+        }
+        std::setlocale(LC_ALL, oldC_.c_str());
+    }
+    ~CommaLocale() {
+        std::locale::global(oldGlobal_);
+        std::setlocale(LC_ALL, oldC_.c_str());
+    }
+    CommaLocale(const CommaLocale&) = delete;
+    CommaLocale& operator=(const CommaLocale&) = delete;
+
+    // Empty when the machine has no such locale.
+    const std::string& name() const { return name_; }
+
+private:
+    std::locale oldGlobal_;
+    std::string oldC_;
+    std::string name_;
+};
+
+TEST_F(CsvDumperTest, NumbersKeepTheirPointUnderACommaLocale) {
+    const CommaLocale locale;
+    if (locale.name().empty()) {
+        GTEST_SKIP() << "no locale with a comma decimal mark here (generate one: localedef -i de_DE -f UTF-8 "
+                        "de_DE.UTF-8)";
+    }
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%g", 960.5);
+    ASSERT_STREQ(probe, "960,5") << "the process must really be under " << locale.name();
+
+    CsvDumper dumper(true, folder.path(), testClock);
+    dumper.addFile(kKey, kHeader);
+    dumper.writeRow(kKey, {960.5, 1.5});
+    std::string expected = std::string(kHeader) + "\n960.5,1.5\n";
+    for (const NumberCase& c : kNumberCases) {
+        dumper.writeRow(kKey, {c.value});
+        expected += std::string(c.text) + "\n";
+    }
+    EXPECT_EQ(readWholeFile(fileOf(kKey)), expected);
+}
+
+// Whatever the value, a row holds what "%g" writes in the C locale.
+TEST_F(CsvDumperTest, NumbersAreWhatTheCLocalesDefaultFormattingWrites) {
+    std::vector<double> values = {std::numeric_limits<double>::quiet_NaN(),
+                                  -std::numeric_limits<double>::quiet_NaN(),
+                                  -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::max(),
+                                  std::numeric_limits<double>::lowest(),
+                                  std::numeric_limits<double>::min(),
+                                  std::numeric_limits<double>::denorm_min(),
+                                  999999.5,
+                                  999999.4999,
+                                  9.999995e-5,
+                                  9.9999949e-5,
+                                  0.00009999995,
+                                  1e-4,
+                                  1e6,
+                                  100000.0,
+                                  123456.5,
+                                  0.5,
+                                  2.5e-7,
+                                  static_cast<double>(1920.123f),
+                                  static_cast<double>(-0.3f)};
+    std::mt19937_64 random(20231224);
+    for (int i = 0; i < 4000; ++i) {
+        double fromBits = 0.0;
+        const uint64_t bits = random();
+        std::memcpy(&fromBits, &bits, sizeof fromBits);
+        values.push_back(fromBits);
+        // Coordinates as the engine has them: floats of a few thousand pixels, widened.
+        values.push_back(static_cast<double>(static_cast<float>(static_cast<double>(bits % 8000000) / 1000.0 - 4000.0)));
+        values.push_back(std::ldexp(static_cast<double>(bits >> 12), static_cast<int>(bits % 64) - 80));
+    }
+    CsvDumper dumper(true, folder.path(), testClock);
+    dumper.addFile(kKey, kHeader);
+    std::string expected = std::string(kHeader) + "\n";
+    for (const double value : values) {
+        dumper.writeRow(kKey, {value});
+        char text[64];
+        std::snprintf(text, sizeof text, "%g", value);
+        expected += std::string(text) + "\n";
+    }
+    EXPECT_EQ(readWholeFile(fileOf(kKey)), expected);
 }
 
 TEST_F(CsvDumperTest, RowsJoinTheirValuesWithCommasOnly) {
