@@ -99,6 +99,37 @@ TEST(Pipeline, WithoutDelayEveryFrameAnswersAtOnce) {
     EXPECT_NEAR(steps[5].output.cropCenter.x, 0.5 * (steps[4].output.cropCenter.x + gaussian), 1e-3);
 }
 
+// Centres whose float running sum, oldest first, rounds apart from a double sum and from the sum taken
+// newest first, and whose quotient differs from a product with the reciprocal of the count.
+TEST(Pipeline, WarmUpMeanIsTheFloatRunningSumOverTheCount) {
+    const std::vector<Point2f> centres = {{0x1.70f368p+10f, 0x1.624994p+7f},
+                                          {0x1.cbcc72p+10f, 0x1.a5ebd8p+9f},
+                                          {0x1.2d6f54p+9f, 0x1.548262p+10f},
+                                          {0x1.58c9a2p+8f, 0x1.773baap+10f}};
+    Engine engine(0);
+    for (std::size_t count = 1; count <= centres.size(); ++count) {
+        SCOPED_TRACE(count);
+        const Point2f& c = centres[count - 1];
+        ASSERT_TRUE(engine.feed(makeFrame(static_cast<int64_t>(count), c.x, c.y)).output.isResultValid);
+        float sumX = 0.0f;
+        float sumY = 0.0f;
+        double wideX = 0.0;
+        for (std::size_t i = 0; i < count; ++i) {
+            sumX = centres[i].x + sumX;
+            sumY = centres[i].y + sumY;
+            wideX += static_cast<double>(centres[i].x);
+        }
+        const float n = static_cast<float>(count);
+        // The unfitted result of a delay-0 engine is the newest item's smoothedPoint.
+        const Point2f mean = engine.smooth->frames().back().smoothedPoint;
+        EXPECT_EQ(mean.x, sumX / n) << std::hexfloat << mean.x;
+        EXPECT_EQ(mean.y, sumY / n) << std::hexfloat << mean.y;
+        if (count >= 3) {
+            EXPECT_NE(sumX / n, static_cast<float>(wideX / static_cast<double>(count))) << "the case must tell";
+        }
+    }
+}
+
 // A subject that stands still, with tracker jitter below the gate's threshold.
 const std::vector<float> kStill = {600, 602, 598, 601, 599, 600, 603, 597};
 
@@ -211,6 +242,29 @@ TEST(Pipeline, WithoutStreamType1AZeroStatusIsAnOrdinaryFrame) {
     const Step second = engine.feed(scaledFrame(2, 500.0f, 300.0f, 0));
     EXPECT_EQ(second.output.frameIndex, 2);
     EXPECT_EQ(engine.smooth->frames().back().centerPoint.x, 750.0f);
+}
+
+TEST(Pipeline, OnlyStreamType1WithStatus0RepeatsTheNewestFrame) {
+    struct Case {
+        int32_t streamType;
+        int32_t recordStatus;
+        bool repeats;
+    };
+    const Case cases[] = {
+        {1, 0, true}, {1, 2, false}, {1, -1, false}, {1, 1, false}, {2, 0, false}, {-1, 0, false}, {0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("streamType " + std::to_string(c.streamType) + ", recordStatus " +
+                     std::to_string(c.recordStatus));
+        Engine engine(0, c.streamType);
+        engine.feed(scaledFrame(1, 400.0f, 300.0f, 1));
+        const Step second = engine.feed(scaledFrame(2, 500.0f, 200.0f, c.recordStatus));
+        const BufferItem& newest = engine.smooth->frames().back();
+        EXPECT_EQ(second.output.frameIndex, c.repeats ? 1 : 2);
+        EXPECT_EQ(newest.smoothInfo.recordStatus, c.repeats ? 1 : c.recordStatus);
+        EXPECT_EQ(newest.centerPoint.x, c.repeats ? 600.0f : 750.0f);
+        EXPECT_EQ(newest.centerPoint.y, c.repeats ? 450.0f : 300.0f);
+    }
 }
 
 TEST(Pipeline, ARefusedMappingTakesTheNewestBufferedCentre) {

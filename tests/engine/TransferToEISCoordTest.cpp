@@ -108,6 +108,8 @@ TEST(TransferToEISCoord, RefusesATrackingInputThatDoesNotFit) {
          "EIS input image size less than tracking input image: EIS[1920 1080], tracking[1921 1080]"},
         {"zero tracking width", withGeometry(makeFrame(1, 5.0f, 5.0f), 0, 1080, 1920, 1080, 1920, 1080),
          "EIS input image size less than tracking input image: EIS[1920 1080], tracking[0 1080]"},
+        {"zero tracking height", withGeometry(makeFrame(1, 5.0f, 5.0f), 1920, 0, 1920, 1080, 1920, 1080),
+         "EIS input image size less than tracking input image: EIS[1920 1080], tracking[1920 0]"},
         {"negative tracking height", withGeometry(makeFrame(1, 5.0f, 5.0f), 1920, -1, 1920, 1080, 1920, 1080),
          "EIS input image size less than tracking input image: EIS[1920 1080], tracking[1920 -1]"},
     };

@@ -1,6 +1,7 @@
 // Reading the tuning file: defaults, what each element sets, what the summary line shows.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -147,17 +148,24 @@ TEST(Tuning, SigmaReachesTheFilterTruncated) {
     const struct {
         const char* text;
         const char* line;
+        int32_t sigma;
     } cases[] = {
-        {"2.7", "[GaussianFilter] sigma: 2.000000"},
-        {"2.9", "[GaussianFilter] sigma: 2.000000"},
-        {"0.9", "[GaussianFilter] sigma: 0.000000"},
-        {"-3.5", "[GaussianFilter] sigma: -3.000000"},
-        {"1e300", "[GaussianFilter] sigma: 2147483647.000000"},
+        {"2.7", "[GaussianFilter] sigma: 2.000000", 2},
+        {"2.9", "[GaussianFilter] sigma: 2.000000", 2},
+        // Read as a float it would round up to 3.
+        {"2.99999999", "[GaussianFilter] sigma: 2.000000", 2},
+        {"0.9", "[GaussianFilter] sigma: 0.000000", 0},
+        {"-3.5", "[GaussianFilter] sigma: -3.000000", -3},
+        {"1e300", "[GaussianFilter] sigma: 2147483647.000000", 2147483647},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         const TempFile file(std::string("<Smooth><gaussianSigma>") + c.text + "</gaussianSigma></Smooth>");
-        EXPECT_EQ(build(0, file.path()).filterSigmaLine, c.line);
+        const Built built = build(0, file.path());
+        EXPECT_EQ(built.filterSigmaLine, c.line);
+        EXPECT_EQ(built.engine->tunedSigma(), std::strtod(c.text, nullptr));
+        const GaussianFilter expected(-4, 0, c.sigma, 20.0f);
+        EXPECT_EQ(static_cast<const GaussianFilter&>(built.engine->trajectoryFilter()).kernel(), expected.kernel());
     }
 }
 

@@ -243,24 +243,26 @@ TEST(GaussianFilter, WeightedCentreAccumulatesFusedInFloat) {
     struct Case {
         const char* what;
         int32_t startIdx;
-        std::vector<Point2f> centres;
-        Point2f expected;
+        std::vector<float> values;
+        float expected;
     };
     const Case cases[] = {
         // A product rounded on its own before the sum would give 0x1.7ac138p+9.
-        {"fused multiply-add", -1, {{0x1.85d9c6p-21f, 0.0f}, {0x1.77013ep+10f, 0.0f}}, {0x1.7ac13ap+9f, 0.0f}},
+        {"fused multiply-add", -1, {0x1.85d9c6p-21f, 0x1.77013ep+10f}, 0x1.7ac13ap+9f},
         // An accumulator kept in double gives 0x1.b33844p+9, products in float 0x1.b33842p+9.
-        {"float accumulator, double products",
-         -4,
-         {{46.75f, 320.0f}, {959.75f, 320.0f}, {1232.0f, 320.0f}, {775.0f, 320.0f}, {1153.75f, 320.0f}},
-         {0x1.b33846p+9f, 320.0f}},
+        {"float accumulator, double products", -4, {46.75f, 959.75f, 1232.0f, 775.0f, 1153.75f}, 0x1.b33846p+9f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Window window(c.centres);
-        const Point2f g = weightedCentre(c.startIdx, 0, 5, window.queue());
-        EXPECT_EQ(g.x, c.expected.x) << std::hexfloat << g.x;
-        EXPECT_NEAR(g.y, c.expected.y, 1e-4);
+        // Each axis on its own, the other one held at 320.
+        for (const bool onY : {false, true}) {
+            SCOPED_TRACE(onY ? "y" : "x");
+            const std::vector<float> other(c.values.size(), 320.0f);
+            const Window window = onY ? Window(other, c.values) : Window(c.values, other);
+            const Point2f g = weightedCentre(c.startIdx, 0, 5, window.queue());
+            EXPECT_EQ(onY ? g.y : g.x, c.expected) << std::hexfloat << (onY ? g.y : g.x);
+            EXPECT_NEAR(onY ? g.x : g.y, 320.0f, 1e-4);
+        }
     }
 }
 
@@ -285,11 +287,17 @@ TEST(GaussianFilter, SpreadOfTheWindowDecidesWhetherTheSubjectMoves) {
          std::nextafter(20.0f, 21.0f),
          false},
         {"y alone", flat, wide, 20.0f, true},
+        {"y alone, exactly the threshold", flat, {80.0f, 80.0f, 100.0f, 120.0f, 120.0f}, 20.0f, true},
         {"both axes", wide, {0.0f, 10.0f, 20.0f, 30.0f, 40.0f}, 20.0f, true},
         // Squares summed without the fused multiply-add give 0x1.81f304p+8, below.
         {"fused squared deviations reach the threshold",
          {562.4375f, 22.375f, 323.859375f, 806.671875f, 997.8125f},
          flat,
+         0x1.81f306p+8f,
+         true},
+        {"fused squared deviations reach the threshold on y",
+         flat,
+         {562.4375f, 22.375f, 323.859375f, 806.671875f, 997.8125f},
          0x1.81f306p+8f,
          true},
         {"NaN deviation counts as below", {0.0f, 0.0f, kNaN, 0.0f, 0.0f}, flat, 20.0f, false},

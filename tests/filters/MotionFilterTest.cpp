@@ -137,6 +137,7 @@ TEST(MotionFilter, EqualityAndNaNRules) {
         float oldest;
         float newest;
         float step;
+        float distanceThres = 100.0f;
     };
     const Case cases[] = {
         {"motion per frame equal to the threshold", 500, 0, 0, 100, 20},
@@ -148,10 +149,13 @@ TEST(MotionFilter, EqualityAndNaNRules) {
         {"a backward step continues backwards", 500, -30, 300, 310, -30},
         {"NaN newest: every rule fails", 100, 30, 150, kNaN, 0},
         {"NaN oldest: the continuation still applies", 100, 30, kNaN, 250, 30},
+        // Any distance passes a negative distanceThres, but a product of 0 is not positive.
+        {"no distance at all: the step stops", 100, 30, 190, 100, 0, -1.0f},
+        {"a negative distanceThres lets a short distance continue", 100, 30, 190, 101, 30, -1.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        MotionFilter filter(3, 20.0f, 100.0f);
+        MotionFilter filter(3, 20.0f, c.distanceThres);
         prime(filter, Point2f{c.last, 300.0f}, Point2f{c.lastStep, 0.0f});
         const Window window(Point2f{c.oldest, 300.0f}, Point2f{0.0f, 0.0f}, Point2f{c.newest, 300.0f});
         expectPoint(filter.apply(window.queue()), Point2f{c.last + c.step, 300.0f});

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ios>
 #include <vector>
 
 #include "filters/TransitionRamp.h"
@@ -52,6 +53,26 @@ TEST(TransitionRamp, OneActivationWalksTheLogisticWeightsThenGoesIdle) {
     four.advance(Point2f{1.0f, 1.0f});
     const Point2f half = four.advance(Point2f{1.0f, 1.0f});
     EXPECT_EQ(half.x, 0.5f);
+}
+
+// The logistic in double, rounded once to float: computed in float, m = 2 and m = +-6 would come out one
+// unit in the last place lower.
+TEST(TransitionRamp, WeightsAreTheDoubleLogisticRoundedToFloat) {
+    const float logistic[] = {
+        0x1.441778p-9f, 0x1.b69f68p-8f, 0x1.26afa2p-6f, 0x1.848344p-5f, 0x1.e84152p-4f, 0x1.136562p-2f, 0x1p-1f,
+        0x1.764d5p-1f,  0x1.c2f7d6p-1f, 0x1.e7b7ccp-1f, 0x1.f6ca82p-1f, 0x1.fc92c2p-1f, 0x1.febbe8p-1f,
+    };
+    const auto weightAt = [&logistic](int32_t m) { return logistic[m + 6]; };  // m from -6 to 6
+    for (const int32_t length : {2, 4, 5, 13}) {
+        SCOPED_TRACE(length);
+        TransitionRamp ramp(length);
+        ramp.start();
+        for (int32_t k = 1; k <= length; ++k) {
+            SCOPED_TRACE(k);
+            const Point2f step = ramp.advance(Point2f{1.0f, 1.0f});
+            EXPECT_EQ(step.x, weightAt(k - length / 2 - 1)) << std::hexfloat << step.x;
+        }
+    }
 }
 
 TEST(TransitionRamp, HalfTheWayForTheLengthInUse) {
