@@ -214,7 +214,8 @@ TEST_F(CsvDumperTest, NumbersAreWhatTheCLocalesDefaultFormattingWrites) {
         std::memcpy(&fromBits, &bits, sizeof fromBits);
         values.push_back(fromBits);
         // Coordinates as the engine has them: floats of a few thousand pixels, widened.
-        values.push_back(static_cast<double>(static_cast<float>(static_cast<double>(bits % 8000000) / 1000.0 - 4000.0)));
+        const double pixels = static_cast<double>(bits % 8000000) / 1000.0 - 4000.0;
+        values.push_back(static_cast<double>(static_cast<float>(pixels)));
         values.push_back(std::ldexp(static_cast<double>(bits >> 12), static_cast<int>(bits % 64) - 80));
     }
     CsvDumper dumper(true, folder.path(), testClock);
