@@ -99,7 +99,8 @@ std::vector<Point2f> walk(Point2f from, float stepX, float stepY, std::size_t fr
 // Still with noise, a slow walk, a fast walk, a stop, another slow walk.
 std::vector<Point2f> mixedPath() {
     std::vector<Point2f> path = stillWithNoise(Point2f{640.0f, 360.0f}, 30, 2.5f);
-    for (const auto& part : {walk(Point2f{640.0f, 360.0f}, 3.0f, 1.0f, 40), walk(Point2f{757.0f, 399.0f}, 25.0f, 0.0f, 20),
+    for (const auto& part : {walk(Point2f{640.0f, 360.0f}, 3.0f, 1.0f, 40),
+                             walk(Point2f{757.0f, 399.0f}, 25.0f, 0.0f, 20),
                              stillWithNoise(Point2f{1257.0f, 399.0f}, 30, 1.5f),
                              walk(Point2f{1257.0f, 399.0f}, -4.0f, 2.0f, 40)}) {
         path.insert(path.end(), part.begin(), part.end());
