@@ -1,0 +1,88 @@
+// The shipped trajectories replayed with the example tuning that turns on the hold radius and the clean start,
+// and without it: the figures that docs/hold-and-clean-start.md states, as the summary prints them.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "read/Input.h"
+#include "run/Runner.h"
+#include "write/ResultsCsv.h"
+#include "write/Summary.h"
+
+namespace lunavel::replay {
+namespace {
+
+const std::string kSource = LUNAVEL_SOURCE_DIR;
+const std::string kTrajectories = kSource + "/tests/data/trajectories/";
+const std::string kBothOn = kSource + "/docs/tuning/hold-and-clean-start.xml";
+
+std::string printed(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+RunResult replay(const std::string& file, int32_t delay, bool keysOn) {
+    RunConfig config;
+    config.delay = delay;
+    if (keysOn) {
+        config.tuningPath = kBothOn;
+    }
+    return runStream(loadInput(kTrajectories + file, Geometry{}), config);
+}
+
+TEST(HoldReplay, TheShippedTrajectoriesGiveTheDocumentedFigures) {
+    struct Case {
+        const char* file;
+        int32_t delay;
+        bool keysOn;
+        const char* heldPercent;
+        const char* meanDistance;
+        const char* smoothedJitter;
+        std::size_t longestHold;
+        std::size_t preGapReturns;
+    };
+    const Case cases[] = {
+        {"vtest_person1_csrt.csv", 0, false, "97.0", "119.09", "0.530", 228, 0},
+        {"vtest_person1_csrt.csv", 0, true, "22.2", "13.39", "0.762", 49, 0},
+        {"vtest_person1_csrt.csv", 2, false, "97.5", "117.12", "0.522", 228, 0},
+        {"vtest_person1_csrt.csv", 2, true, "22.5", "6.61", "0.743", 49, 0},
+        {"megamind_face_haar.csv", 0, false, "50.4", "42.05", "18.476", 59, 2},
+        {"megamind_face_haar.csv", 0, true, "33.0", "34.27", "15.828", 59, 0},
+        {"megamind_face_haar.csv", 2, false, "53.8", "40.17", "18.651", 57, 2},
+        {"megamind_face_haar.csv", 2, true, "35.1", "31.62", "15.519", 57, 0},
+        {"tree_crown_csrt.csv", 0, false, "94.1", "1.93", "0.013", 64, 0},
+        {"tree_crown_csrt.csv", 2, false, "97.0", "1.88", "0.004", 64, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + ", delayNum " + std::to_string(c.delay) + (c.keysOn ? ", on" : ", off"));
+        const RunResult run = replay(c.file, c.delay, c.keysOn);
+        ASSERT_EQ(run.engines.size(), 1u);
+        EXPECT_EQ(run.engines[0].holdRadius, c.keysOn ? 6.0f : 0.0f);
+        EXPECT_EQ(run.engines[0].resetOnLost, c.keysOn ? 1 : 0);
+        const Summary s = summarize(run);
+        EXPECT_EQ(printed("%.1f", s.heldPercent), c.heldPercent);
+        EXPECT_EQ(printed("%.2f", s.meanDistance), c.meanDistance);
+        EXPECT_EQ(printed("%.3f", s.smoothedJitter), c.smoothedJitter);
+        ASSERT_FALSE(s.holds.empty());
+        EXPECT_EQ(s.holds[s.longestHold].length, c.longestHold);
+        EXPECT_EQ(s.preGapReturns, c.preGapReturns);
+    }
+}
+
+TEST(HoldReplay, TheFacesGoBackUpTo229PxWithoutTheCleanStart) {
+    const Summary s = summarize(replay("megamind_face_haar.csv", 2, false));
+    EXPECT_EQ(printed("%.2f", s.preGapReturnDistance), "229.36");
+}
+
+TEST(HoldReplay, TheStillTreeIsBitForBitTheSame) {
+    for (const int32_t delay : {0, 2}) {
+        SCOPED_TRACE(delay);
+        EXPECT_EQ(resultsCsv(replay("tree_crown_csrt.csv", delay, true)),
+                  resultsCsv(replay("tree_crown_csrt.csv", delay, false)));
+    }
+}
+
+}  // namespace
+}  // namespace lunavel::replay
