@@ -7,8 +7,10 @@
 
 #include "read/Input.h"
 #include "run/Runner.h"
+#include "run/Sweep.h"
 #include "write/ResultsCsv.h"
 #include "write/Summary.h"
+#include "support/Fixtures.h"
 
 namespace lunavel::replay {
 namespace {
@@ -81,6 +83,43 @@ TEST(HoldReplay, TheStillTreeIsBitForBitTheSame) {
         SCOPED_TRACE(delay);
         EXPECT_EQ(resultsCsv(replay("tree_crown_csrt.csv", delay, true)),
                   resultsCsv(replay("tree_crown_csrt.csv", delay, false)));
+    }
+}
+
+TEST(HoldReplay, SweepsSetTheKeysAndTheSummaryShowsThemWhenOn) {
+    EXPECT_THROW(parseSweep({"holdRadius=6,wide"}), UsageError);
+    EXPECT_THROW(parseSweep({"resetOnLost=0,1.5"}), UsageError);
+    const std::vector<SweepAxis> axes = parseSweep({"holdRadius=0,6", "resetOnLost=0,1"});
+    const testing::TempFolder folder;
+    const Stream walker = loadInput(kTrajectories + "vtest_person1_csrt.csv", Geometry{});
+    const struct {
+        std::vector<std::string> values;
+        const char* shown;  // null: neither key in the engine line
+    } cases[] = {
+        {{"0", "0"}, nullptr},
+        {{"6", "0"}, ", holdRadius 6 px\n"},
+        {{"0", "1"}, ", resetOnLost 1\n"},
+        {{"6", "1"}, ", holdRadius 6 px, resetOnLost 1\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.values[0] + " " + c.values[1]);
+        const std::string path = folder.path() + "tuning.xml";
+        ASSERT_TRUE(writeSweepTuning("", axes, c.values, path));
+        RunConfig config;
+        config.tuningPath = path;
+        const RunResult run = runStream(walker, config);
+        ASSERT_EQ(run.engines.size(), 1u);
+        EXPECT_EQ(run.engines[0].holdRadius, c.values[0] == "6" ? 6.0f : 0.0f);
+        EXPECT_EQ(run.engines[0].resetOnLost, c.values[1] == "1" ? 1 : 0);
+        const std::string report = formatReport(walker, run, summarize(run), std::nullopt);
+        const std::string engineLine = report.substr(report.find("engine: "), report.find("\nframes") -
+                                                                                  report.find("engine: ") + 1);
+        if (c.shown == nullptr) {
+            EXPECT_EQ(engineLine.find("holdRadius"), std::string::npos);
+            EXPECT_EQ(engineLine.find("resetOnLost"), std::string::npos);
+        } else {
+            EXPECT_NE(engineLine.find(std::string("coordinate 0") + c.shown), std::string::npos) << engineLine;
+        }
     }
 }
 
