@@ -74,8 +74,8 @@ TEST(HoldReplay, TheShippedTrajectoriesGiveTheDocumentedFigures) {
 }
 
 TEST(HoldReplay, TheFacesGoBackUpTo229PxWithoutTheCleanStart) {
-    const Summary s = summarize(replay("megamind_face_haar.csv", 2, false));
-    EXPECT_EQ(printed("%.2f", s.preGapReturnDistance), "229.36");
+    EXPECT_EQ(printed("%.2f", summarize(replay("megamind_face_haar.csv", 0, false)).preGapReturnDistance), "172.36");
+    EXPECT_EQ(printed("%.2f", summarize(replay("megamind_face_haar.csv", 2, false)).preGapReturnDistance), "229.36");
 }
 
 TEST(HoldReplay, TheStillTreeIsBitForBitTheSame) {
