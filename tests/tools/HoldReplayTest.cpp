@@ -6,6 +6,7 @@
 #include <string>
 
 #include "read/Input.h"
+#include "read/Scenario.h"
 #include "run/Runner.h"
 #include "run/Sweep.h"
 #include "write/ResultsCsv.h"
@@ -76,6 +77,57 @@ TEST(HoldReplay, TheShippedTrajectoriesGiveTheDocumentedFigures) {
 TEST(HoldReplay, TheFacesGoBackUpTo229PxWithoutTheCleanStart) {
     EXPECT_EQ(printed("%.2f", summarize(replay("megamind_face_haar.csv", 0, false)).preGapReturnDistance), "172.36");
     EXPECT_EQ(printed("%.2f", summarize(replay("megamind_face_haar.csv", 2, false)).preGapReturnDistance), "229.36");
+}
+
+TEST(HoldReplay, TheRadiusSweptAtDelayTwo) {
+    struct Case {
+        const char* file;
+        const char* holdRadius;
+        const char* resetOnLost;
+        const char* heldPercent;
+        const char* meanDistance;
+        std::size_t preGapReturns;
+    };
+    const Case cases[] = {
+        {"vtest_person1_csrt.csv", "4", "1", "17.2", "5.00", 0},
+        {"vtest_person1_csrt.csv", "8", "1", "25.1", "8.22", 0},
+        {"tree_crown_csrt.csv", "4", "1", "92.4", "1.92", 0},
+        {"tree_crown_csrt.csv", "8", "1", "97.0", "1.88", 0},
+        {"megamind_face_haar.csv", "0", "1", "56.2", "39.81", 0},
+        {"megamind_face_haar.csv", "4", "0", "33.2", "31.16", 0},
+        {"megamind_face_haar.csv", "6", "0", "34.6", "31.59", 0},
+        {"megamind_face_haar.csv", "8", "0", "36.1", "31.98", 0},
+        {"megamind_face_haar.csv", "4", "1", "33.7", "31.16", 0},
+        {"megamind_face_haar.csv", "8", "1", "36.5", "32.08", 0},
+    };
+    const std::vector<SweepAxis> axes = parseSweep({"holdRadius=0", "resetOnLost=0"});
+    const testing::TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + ", holdRadius " + c.holdRadius + ", resetOnLost " + c.resetOnLost);
+        const std::string path = folder.path() + "tuning.xml";
+        ASSERT_TRUE(writeSweepTuning("", axes, {c.holdRadius, c.resetOnLost}, path));
+        RunConfig config;
+        config.delay = 2;
+        config.tuningPath = path;
+        const Summary s = summarize(runStream(loadInput(kTrajectories + c.file, Geometry{}), config));
+        EXPECT_EQ(printed("%.1f", s.heldPercent), c.heldPercent);
+        EXPECT_EQ(printed("%.2f", s.meanDistance), c.meanDistance);
+        EXPECT_EQ(s.preGapReturns, c.preGapReturns);
+    }
+}
+
+TEST(HoldReplay, TheBuiltInScenarioAtDelayTwo) {
+    const Stream scenario = builtInScenario(Geometry{});
+    for (const bool keysOn : {false, true}) {
+        SCOPED_TRACE(keysOn ? "on" : "off");
+        RunConfig config;
+        config.delay = 2;
+        config.tuningPath = keysOn ? kBothOn : "";
+        const Summary s = summarize(runStream(scenario, config));
+        EXPECT_EQ(printed("%.2f", s.meanDistance), keysOn ? "4.21" : "152.35");
+        EXPECT_EQ(printed("%.1f", s.heldPercent), keysOn ? "40.0" : "74.3");
+        EXPECT_EQ(s.preGapReturns, keysOn ? 0u : 1u);
+    }
 }
 
 TEST(HoldReplay, TheStillTreeIsBitForBitTheSame) {
