@@ -13,6 +13,7 @@ void registerFrameBenchmarks();
 void registerPartBenchmarks();
 void registerHeapBenchmarks();
 void registerRecorderBenchmarks();
+void registerHoldBenchmarks();
 
 }  // namespace lunavel::bench
 

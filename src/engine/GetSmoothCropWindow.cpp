@@ -70,6 +70,10 @@ int32_t Smooth::getSmoothCropWindow(const SmoothInfo* smoothInfo, SmoothOutput* 
     if (checkSmoothInfo(*smoothInfo) != 0) {
         buffer.clear();
         curItemIdx = 0;
+        if (resetOnLost == 1) {
+            // The next run starts from its own frames, not from the point held before the gap.
+            filter->reset();
+        }
         LUNAVEL_LOGI_TEXT("[getSmoothCropWindow] Invalid input, reset smooth status");
         return -1;
     }

@@ -1,5 +1,6 @@
 #include "diagnostics/PrintLog.h"
 #include "engine/Smooth.h"
+#include "filters/HoldRadius.h"
 
 namespace lunavel {
 
@@ -14,6 +15,8 @@ void Smooth::readConfigFromXML(const std::string& path) {
     sigma = 5.0;
     outputCoordType = 0;
     dumpFilePath = "./";
+    holdRadius = 0.0f;
+    resetOnLost = 0;
 
     if (xmlDoc.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS) {
         return;
@@ -47,12 +50,21 @@ void Smooth::readConfigFromXML(const std::string& path) {
             dumpFilePath = text;
         }
     }
+    if (const tinyxml2::XMLElement* element = root->FirstChildElement("holdRadius")) {
+        element->QueryFloatText(&holdRadius);
+    }
+    if (const tinyxml2::XMLElement* element = root->FirstChildElement("resetOnLost")) {
+        element->QueryIntText(&resetOnLost);
+    }
 
     LUNAVEL_LOGI(
         "XMLConfig  BufferLen_delay[%d], BufferLen_noDelay[%d], staticThres[%f], distanceThres[%f], sigma[%f], "
         "outputCoordType[%d], dumpFilePath[%s]",
         BufferLen_delay, BufferLen_noDelay, static_cast<double>(staticThres), static_cast<double>(distanceThres),
         sigma, outputCoordType, dumpFilePath.c_str());
+    if (holdRadiusIsOn(holdRadius) || resetOnLost == 1) {
+        LUNAVEL_LOGI("XMLConfig  holdRadius[%f], resetOnLost[%d]", static_cast<double>(holdRadius), resetOnLost);
+    }
 }
 
 }  // namespace lunavel

@@ -42,7 +42,8 @@ Smooth::Smooth(const AlgoInfo* info, const EngineOptions& options)
     }
 
     const int32_t startIdx = static_cast<int32_t>(static_cast<int64_t>(algoInfo.delayNum) - bufferLen + 1);
-    filter = std::make_unique<GaussianFilter>(startIdx, algoInfo.delayNum, truncateToInt32(sigma), staticThres);
+    filter = std::make_unique<GaussianFilter>(startIdx, algoInfo.delayNum, truncateToInt32(sigma), staticThres,
+                                              holdRadius);
 
     dumper = std::make_unique<CsvDumper>(options.recorderEnabled,
                                          options.recorderFolder ? *options.recorderFolder : dumpFilePath);

@@ -56,6 +56,8 @@ public:
     double tunedSigma() const { return sigma; }
     int32_t outputCoordinateType() const { return outputCoordType; }
     const std::string& dumpFolder() const { return dumpFilePath; }
+    float tunedHoldRadius() const { return holdRadius; }
+    int32_t tunedResetOnLost() const { return resetOnLost; }
     int32_t outputCursor() const { return curItemIdx; }
     const FrameQueue& frames() const { return buffer; }
     const Filter& trajectoryFilter() const { return *filter; }
@@ -78,6 +80,9 @@ private:
     double sigma = 0.0;
     int32_t outputCoordType = 0;
     std::string dumpFilePath;
+    // Opt-in: the held window's dead zone in EIS output px (> 0 is on), and the clean start (1 is on).
+    float holdRadius = 0.0f;
+    int32_t resetOnLost = 0;
     std::unique_ptr<CsvDumper> dumper;
     int32_t bufferLen = 0;
     int32_t curItemIdx = 0;

@@ -3,10 +3,11 @@
 #include <cmath>
 
 #include "diagnostics/PrintLog.h"
+#include "filters/HoldRadius.h"
 
 namespace lunavel {
 
-GaussianFilter::GaussianFilter(int32_t startIdx, int32_t endIdx, int32_t sigma, float staticThres)
+GaussianFilter::GaussianFilter(int32_t startIdx, int32_t endIdx, int32_t sigma, float staticThres, float holdRadius)
     : windowLen_(static_cast<uint32_t>(static_cast<int64_t>(endIdx) - static_cast<int64_t>(startIdx) + 1)),
       sigma_(static_cast<double>(sigma)),
       staticThres_{staticThres, staticThres},
@@ -14,7 +15,8 @@ GaussianFilter::GaussianFilter(int32_t startIdx, int32_t endIdx, int32_t sigma, 
       ramp_(std::make_unique<TransitionRamp>(1)),
       isStatic_(true),
       // Kernel offset -1 sits at position -startIdx - 1 from the oldest item.
-      seedOffsetPosition_(-static_cast<int64_t>(startIdx) - 1) {
+      seedOffsetPosition_(-static_cast<int64_t>(startIdx) - 1),
+      holdRadius_(holdRadius) {
     LUNAVEL_LOGI("[GaussianFilter] sigma: %f", sigma_);
     getGaussianFilterOneD(startIdx, endIdx);
 }
@@ -141,6 +143,9 @@ Point2f GaussianFilter::apply(const FrameQueue& buffer) {
             if (moving) {
                 isStatic_ = false;
                 ramp_->start();
+            }
+            if (holdRadiusIsOn(holdRadius_)) {
+                output = holdWithinRadius(lastOutput_, weighted, holdRadius_);
             }
         } else {
             output = weighted;

@@ -16,7 +16,8 @@ class GaussianFilter : public Filter {
 public:
     // startIdx..endIdx: the kernel offsets, inclusive, relative to the output item
     // (0 is the output item, negative offsets older frames). Logs its sigma and weights.
-    GaussianFilter(int32_t startIdx, int32_t endIdx, int32_t sigma, float staticThres);
+    // holdRadius > 0 lets a held window trail the smoothed centre at that distance (px).
+    GaussianFilter(int32_t startIdx, int32_t endIdx, int32_t sigma, float staticThres, float holdRadius = 0.0f);
     ~GaussianFilter() override = default;
 
     // (0, 0) without any state change unless buffer.size() equals windowLen().
@@ -28,6 +29,7 @@ public:
     const std::vector<double>& kernel() const { return kernel_; }
     Point2f lastOutput() const { return lastOutput_; }
     bool isStatic() const { return isStatic_; }
+    float holdRadius() const { return holdRadius_; }
     const TransitionRamp& ramp() const { return *ramp_; }
 
 private:
@@ -43,6 +45,7 @@ private:
     std::unique_ptr<TransitionRamp> ramp_;
     bool isStatic_;
     int64_t seedOffsetPosition_;
+    float holdRadius_;
 };
 
 }  // namespace lunavel

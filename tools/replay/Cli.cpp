@@ -155,7 +155,8 @@ Sweep:
   --sweep NAME=V1,V2,... [NAME=...]
                         run every combination over every input, on all cores,
                         and write sweep.csv. NAME: gaussianSigma, staticThres,
-                        smoothBufferLen (both buffer lengths), delay (delayNum).
+                        smoothBufferLen (both buffer lengths), holdRadius,
+                        resetOnLost, delay (delayNum).
 
   --help                this text
 

@@ -54,6 +54,8 @@ public:
         settings.staticThres = smooth_->staticThreshold();
         settings.distanceThres = smooth_->distanceThreshold();
         settings.outputCoordType = smooth_->outputCoordinateType();
+        settings.holdRadius = smooth_->tunedHoldRadius();
+        settings.resetOnLost = smooth_->tunedResetOnLost();
         result_.engines.push_back(settings);
         breakRun();
     }

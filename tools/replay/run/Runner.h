@@ -33,6 +33,8 @@ struct EngineSettings {
     float staticThres = 0.0f;
     float distanceThres = 0.0f;
     int32_t outputCoordType = 0;
+    float holdRadius = 0.0f;  // on when > 0
+    int32_t resetOnLost = 0;  // on when 1
 };
 
 struct CallRecord {

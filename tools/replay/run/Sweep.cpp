@@ -198,7 +198,7 @@ std::string sweepCsv(const std::vector<SweepRow>& rows) {
     std::string out =
         "input,gaussianSigma,staticThres,smoothBufferLen,delay,tuningFile,frames,results,withoutSubject,heldFrames,"
         "heldPercent,trackedJitter,smoothedJitter,jitterReductionPercent,meanDistance,maxDistance,longestHold,"
-        "maxDistanceWhileHeld,heldWhileSubjectAway\n";
+        "maxDistanceWhileHeld,heldWhileSubjectAway,holdRadius,resetOnLost,backToPreGapWindow\n";
     for (const SweepRow& row : rows) {
         const Summary& s = row.summary;
         const EngineSettings& e = row.settings;
@@ -211,7 +211,8 @@ std::string sweepCsv(const std::vector<SweepRow>& rows) {
                "," + std::to_string(s.held) + "," + figure(s.heldPercent) + "," + figure(s.trackedJitter) + "," +
                figure(s.smoothedJitter) + "," + figure(s.jitterReduction) + "," + figure(s.meanDistance) + "," +
                figure(s.maxDistance) + "," + std::to_string(longest) + "," + figure(drift) + "," +
-               (away ? "1" : "0") + "\n";
+               (away ? "1" : "0") + "," + exactFloat(e.holdRadius) + "," + std::to_string(e.resetOnLost) + "," +
+               std::to_string(s.preGapReturns) + "\n";
     }
     return out;
 }

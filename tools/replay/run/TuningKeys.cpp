@@ -22,6 +22,8 @@ const std::vector<TuningKey>& tuningKeys() {
         {"smoothBufferLen", KeyType::Int32, {{"smoothBufferLen", "delay"}, {"smoothBufferLen", "noDelay"}}},
         {"gaussianSigma", KeyType::Double, {{"gaussianSigma"}}},
         {"staticThres", KeyType::Float, {{"staticThres"}}},
+        {"holdRadius", KeyType::Float, {{"holdRadius"}}},
+        {"resetOnLost", KeyType::Int32, {{"resetOnLost"}}},
     };
     return keys;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 
 #include "read/Numbers.h"
 
@@ -52,6 +53,29 @@ Summary summarize(const RunResult& run) {
         }
     }
     s.meanDistance = results.empty() ? 0.0 : distanceSum / static_cast<double>(results.size());
+
+    std::optional<Point2f> lastResult;
+    std::optional<Point2f> beforeGap;
+    for (const CallRecord& call : run.calls) {
+        if (!call.accepted) {
+            beforeGap = lastResult;
+            continue;
+        }
+        if (!call.output.isResultValid) {
+            continue;
+        }
+        const Point2f centre = call.output.cropCenter;
+        if (beforeGap && centre.x == beforeGap->x && centre.y == beforeGap->y) {
+            const double d = distance(centre, call.resultTracked);
+            if (d > s.preGapReturnDistance || s.preGapReturns == 0) {
+                s.preGapReturnDistance = d;
+                s.preGapReturnCall = call.resultCall;
+            }
+            ++s.preGapReturns;
+            beforeGap.reset();
+        }
+        lastResult = centre;
+    }
 
     double trackedSum = 0.0;
     double smoothedSum = 0.0;
@@ -180,6 +204,12 @@ std::string formatReport(const Stream& stream, const RunResult& run, const Summa
                ", buffer " + std::to_string(e.bufferLen) + " frames, sigma " + printed("%g", e.sigma) +
                " frames, staticThres " + printed("%g", static_cast<double>(e.staticThres)) + " px, coordinate " +
                std::to_string(e.outputCoordType);
+        if (e.holdRadius > 0.0f) {
+            out += ", holdRadius " + printed("%g", static_cast<double>(e.holdRadius)) + " px";
+        }
+        if (e.resetOnLost == 1) {
+            out += ", resetOnLost 1";
+        }
         if (run.engines.size() > 1) {
             out += " (" + std::to_string(run.engines.size()) + " engines, as the log started them)";
         }
@@ -200,6 +230,14 @@ std::string formatReport(const Stream& stream, const RunResult& run, const Summa
     if (s.results > 0) {
         line("window to subject, mean", px(s.meanDistance));
         line("window to subject, max", px(s.maxDistance) + " at frame " + frameOf(s.maxDistanceCall));
+    }
+    if (s.withoutSubject > 0) {
+        std::string text = std::to_string(s.preGapReturns) + " times";
+        if (s.preGapReturns > 0) {
+            text += ", subject up to " + px(s.preGapReturnDistance) + " away (frame " + frameOf(s.preGapReturnCall) +
+                    ")";
+        }
+        line("back to a pre-gap window", text);
     }
     if (s.holds.empty()) {
         line("longest hold", "0 frames");

@@ -39,6 +39,11 @@ struct Summary {
     double meanDistance = 0.0;
     double maxDistance = 0.0;
     std::size_t maxDistanceCall = 0;
+    // Results after a frame without subject that are exactly the last result before it: the window went back
+    // to where the subject was before the gap. Counted once per gap.
+    std::size_t preGapReturns = 0;
+    double preGapReturnDistance = 0.0;  // the largest distance to the subject at such a return, px
+    std::size_t preGapReturnCall = 0;
     std::vector<Hold> holds;
     std::size_t longestHold = 0;  // index into holds when there is one
     std::optional<std::size_t> worstDrift;  // the hold with the largest drift

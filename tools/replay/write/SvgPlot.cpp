@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace lunavel::replay {
@@ -301,10 +302,17 @@ std::string plotSvg(const Stream& stream, const RunResult& run, const Summary& s
     if (!run.engines.empty()) {
         const EngineSettings& e = run.engines.front();
         char text[256];
+        char keys[96] = "";
+        if (e.holdRadius > 0.0f) {
+            std::snprintf(keys, sizeof keys, ", holdRadius %g px", static_cast<double>(e.holdRadius));
+        }
+        if (e.resetOnLost == 1) {
+            std::strncat(keys, ", resetOnLost 1", sizeof keys - std::strlen(keys) - 1);
+        }
         std::snprintf(text, sizeof text,
-                      "delayNum %d, buffer %d frames, sigma %g, staticThres %g px, coordinate %d; "
+                      "delayNum %d, buffer %d frames, sigma %g, staticThres %g px, coordinate %d%s; "
                       "centres and sizes in EIS output pixels",
-                      e.delayNum, e.bufferLen, e.sigma, static_cast<double>(e.staticThres), e.outputCoordType);
+                      e.delayNum, e.bufferLen, e.sigma, static_cast<double>(e.staticThres), e.outputCoordType, keys);
         engine = text;
         if (!run.engines.empty() && e.outputCoordType == 1) {
             engine = text + std::string(" x EIS input/output width");
