@@ -13,13 +13,15 @@
 namespace lunavel::replay {
 
 // The point of one trial: x held percent over the still captures, y worst outside percent over the moving ones
-// (captures not marked still; all of them when every capture is still).
+// (captures not marked still; all of them when every capture is still) that some tuning serves: a capture that no
+// tuning meets the rule on does not decide, and would only lift every point alike.
 struct FrontPoint {
     double heldPercent = 0.0;
     double outsidePercent = 0.0;
 };
 
-FrontPoint frontPoint(const Trial& trial, const std::vector<TuneCapture>& captures);
+FrontPoint frontPoint(const Trial& trial, const std::vector<TuneCapture>& captures,
+                      const std::vector<std::size_t>& unserved);
 
 std::string frontSvg(const TuneOutcome& outcome, const std::vector<TuneCapture>& captures, const TuneRule& rule,
                      const std::string& startName);
