@@ -165,7 +165,8 @@ TEST_F(TuneTest, SearchFindsTheBestTuningOfABruteForceLoopOverTheSameGrid) {
         settings.threads = threads;
         const TuneOutcome outcome = runTune(caps, space, settings);
         EXPECT_LT(outcome.trials.size(), space.gridSize()) << "a search, not the whole grid";
-        EXPECT_EQ(describeTuning(space, outcome.trials[outcome.recommended].tuning), describeTuning(space, best.tuning));
+        EXPECT_EQ(describeTuning(space, outcome.trials[outcome.recommended].tuning),
+                  describeTuning(space, best.tuning));
         EXPECT_EQ(outcome.trials[outcome.recommended].score.stillHeld, best.score.stillHeld);
         EXPECT_TRUE(outcome.unsatisfiable.empty());
     }
@@ -215,8 +216,8 @@ TEST_F(TuneTest, RecommendedFileLoadsThroughTheLibraryWithItsValues) {
     const AlgoInfo algo{0, 0, 0};
     ASSERT_NE(createSmooth(&algo, options), nullptr);
     char expected[160];
-    std::snprintf(expected, sizeof expected, "BufferLen_noDelay[%d], staticThres[%f], distanceThres[100.000000], sigma[%f]",
-                  length, static_cast<double>(thres), sigma);
+    std::snprintf(expected, sizeof expected,
+                  "BufferLen_noDelay[%d], staticThres[%f], distanceThres[100.000000], sigma[%f]", length, static_cast<double>(thres), sigma);
     bool seen = false;
     for (const std::string& line : log.texts()) {
         seen = seen || (line.find("XMLConfig") != std::string::npos && line.find(expected) != std::string::npos);

@@ -251,7 +251,9 @@ TuneOutcome runTune(const std::vector<TuneCapture>& captures, const TuneSpace& s
         }
         const std::size_t centres = std::min(kCentres, order.size());
         std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(centres), order.end(),
-                          [&](std::size_t a, std::size_t b) { return trialBefore(outcome.trials[a], outcome.trials[b]); });
+                          [&](std::size_t a, std::size_t b) {
+                              return trialBefore(outcome.trials[a], outcome.trials[b]);
+                          });
         std::vector<std::vector<std::size_t>> batch;
         for (std::size_t c = 0; c < centres; ++c) {
             std::vector<std::vector<std::size_t>> box = around(space, outcome.trials[order[c]].tuning, strides);

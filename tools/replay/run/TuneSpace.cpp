@@ -138,7 +138,8 @@ TuneSpace buildTuneSpace(int32_t delayNum, bool perAxis, const std::string& base
     return space;
 }
 
-std::string tuningFileText(const TuneSpace& space, const std::vector<std::size_t>& tuning, const std::string& basePath) {
+std::string tuningFileText(const TuneSpace& space, const std::vector<std::size_t>& tuning,
+                           const std::string& basePath) {
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
     tinyxml2::XMLElement* root = nullptr;
     if (!basePath.empty() && doc.LoadFile(basePath.c_str()) == tinyxml2::XML_SUCCESS) {

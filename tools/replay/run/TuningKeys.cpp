@@ -38,6 +38,8 @@ std::vector<std::string> holdRadii(int32_t) { return {"0", "1", "2", "3", "4", "
 std::vector<std::string> offOn(int32_t) { return {"0", "1"}; }
 
 std::string zero(int32_t) { return "0"; }
+std::string five(int32_t) { return "5"; }
+std::string twenty(int32_t) { return "20"; }
 
 }  // namespace
 
@@ -45,10 +47,9 @@ const std::vector<TuningKey>& tuningKeys() {
     static const std::vector<TuningKey> keys = {
         {"smoothBufferLen", KeyType::Int32, {{"smoothBufferLen", "delay"}, {"smoothBufferLen", "noDelay"}},
          {bufferLengths, defaultBufferLength}, true, {}},
-        {"gaussianSigma", KeyType::Double, {{"gaussianSigma"}}, {sigmas, [](int32_t) { return std::string("5"); }}, false, {}},
-        {"staticThres", KeyType::Float, {{"staticThres"}}, {staticThresholds, [](int32_t) { return std::string("20"); }}, false, {}},
-        // Opt-in keys, off by default: a hold that lasts while the subject stays within this many pixels, and a
-        // filter reset when the subject is lost.
+        {"gaussianSigma", KeyType::Double, {{"gaussianSigma"}}, {sigmas, five}, false, {}},
+        {"staticThres", KeyType::Float, {{"staticThres"}}, {staticThresholds, twenty}, false, {}},
+        // Opt-in keys, off (0) by default: holdRadius in pixels, resetOnLost 1 for on.
         {"holdRadius", KeyType::Float, {{"holdRadius"}}, {holdRadii, zero}, false, {}},
         {"resetOnLost", KeyType::Int32, {{"resetOnLost"}}, {offOn, zero}, false, {}},
     };

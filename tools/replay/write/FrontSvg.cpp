@@ -211,7 +211,8 @@ std::string frontSvg(const TuneOutcome& outcome, const std::vector<TuneCapture>&
            "<circle cx=\"4\" cy=\"18\" r=\"3\" fill=\"" + kFailColour +
            "\"/><text x=\"12\" y=\"22\">fails one of them</text>\n"
            "<line x1=\"0\" y1=\"36\" x2=\"10\" y2=\"36\" stroke=\"" + kFrontColour +
-           "\" stroke-width=\"2\"/><text x=\"12\" y=\"40\">best front: nothing holds more with as little outside</text>\n</g>\n";
+           "\" stroke-width=\"2\"/><text x=\"12\" y=\"40\">best front: nothing holds more with as little "
+           "outside</text>\n</g>\n";
     svg += "</svg>\n";
     return svg;
 }

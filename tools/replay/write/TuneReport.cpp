@@ -59,7 +59,8 @@ std::string tuneReport(const TuneOutcome& outcome, const std::vector<TuneCapture
     std::string out = "tune: " + count(captures.size()) + (captures.size() == 1 ? " capture, " : " captures, ") +
                       count(outcome.trials.size()) + " tunings tried of " + count(outcome.space.gridSize()) +
                       " in the grid, delayNum " + std::to_string(outcome.space.delayNum) + "\n";
-    out += "rule: the subject inside the central half of the window in at least " + printed("%g", rule.minInsidePercent) +
+    out += "rule: the subject inside the central half of the window in at least " +
+           printed("%g", rule.minInsidePercent) +
            "% of the results of every capture, never held while outside for more than " + count(rule.maxAway) +
            " results; then the most held results on " +
            (stillCount == captures.size() ? std::string("every capture") : still) + "; then the least jitter\n\n";
