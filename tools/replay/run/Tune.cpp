@@ -109,6 +109,36 @@ std::vector<std::vector<std::size_t>> around(const TuneSpace& space, const std::
     return box;
 }
 
+// A folder per thread for the tuning files the engines read: files made and removed in one shared folder would
+// queue the threads on its lock. Removed with the object.
+class ThreadFolders {
+public:
+    ThreadFolders(const std::string& parent, std::size_t threads) {
+        for (std::size_t t = 0; t < threads; ++t) {
+            folders_.push_back(parent + "thread-" + std::to_string(t + 1));
+            std::error_code ec;
+            std::filesystem::create_directories(folders_.back(), ec);
+            if (ec) {
+                throw OutputError("cannot write " + folders_.back() + ": " + ec.message());
+            }
+            files_.push_back(folders_.back() + "/pq_smooth.xml");
+        }
+    }
+    ~ThreadFolders() {
+        for (const std::string& folder : folders_) {
+            std::error_code ec;
+            std::filesystem::remove_all(folder, ec);
+        }
+    }
+    ThreadFolders(const ThreadFolders&) = delete;
+    ThreadFolders& operator=(const ThreadFolders&) = delete;
+    const std::vector<std::string>& files() const { return files_; }
+
+private:
+    std::vector<std::string> folders_;
+    std::vector<std::string> files_;
+};
+
 class Progress {
 public:
     explicit Progress(bool on) : on_(on) {}
@@ -186,6 +216,8 @@ TuneOutcome runTune(const std::vector<TuneCapture>& captures, const TuneSpace& s
     Progress progress(settings.progress);
     std::set<std::vector<std::size_t>> tried;
     std::atomic<std::size_t> done{0};
+    const ThreadFolders folders(settings.workFolder, threads);
+    const std::vector<std::string>& files = folders.files();
 
     // Runs the batch, in its order, after the trials so far; cut to what the budget leaves.
     auto run = [&](std::vector<std::vector<std::size_t>> batch, std::size_t round) {
@@ -201,12 +233,10 @@ TuneOutcome runTune(const std::vector<TuneCapture>& captures, const TuneSpace& s
         std::atomic<std::size_t> next{0};
         std::mutex failureMutex;
         std::exception_ptr failure;
-        auto worker = [&] {
+        auto worker = [&](std::size_t thread) {
             for (std::size_t i = next++; i < fresh.size(); i = next++) {
                 try {
-                    char name[48];
-                    std::snprintf(name, sizeof name, "tuning-%zu.xml", first + i + 1);
-                    Trial trial = evaluateTuning(captures, space, fresh[i], settings, settings.workFolder + name);
+                    Trial trial = evaluateTuning(captures, space, fresh[i], settings, files[thread]);
                     trial.round = round;
                     progress.update(++done, outcome.planned, budget, trial);
                     outcome.trials[first + i] = std::move(trial);
@@ -221,9 +251,9 @@ TuneOutcome runTune(const std::vector<TuneCapture>& captures, const TuneSpace& s
         };
         std::vector<std::thread> pool;
         for (std::size_t t = 1; t < std::min(threads, fresh.size()); ++t) {
-            pool.emplace_back(worker);
+            pool.emplace_back(worker, t);
         }
-        worker();
+        worker(0);
         for (std::thread& thread : pool) {
             thread.join();
         }
