@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Times lunavel-replay --tune: the default search over the shipped trajectories, on one core and on all of them,
-# and prints the tunings evaluated per second (median of RUNS runs each).
+# Times lunavel-replay --tune: the default search over the shipped trajectories, on one core, on 8 and on all of
+# them, and prints the tunings evaluated per second (median of RUNS runs each).
 #
 #   bash bench/tune.sh [TRAJECTORY_FOLDER]     # default: ../shared/trajectories beside the clone
 #
@@ -22,7 +22,10 @@ out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 
 echo "== machine: $(uname -m), $(grep -m1 'model name' /proc/cpuinfo 2>/dev/null | cut -d: -f2 | sed 's/^ *//'), $(nproc) CPUs"
-for threads in 1 "$(nproc)"; do
+settings=(1)
+if (($(nproc) > 8)); then settings+=(8); fi
+if (($(nproc) > 1)); then settings+=("$(nproc)"); fi
+for threads in "${settings[@]}"; do
     times=()
     for ((r = 0; r < runs; r++)); do
         start=$(date +%s%N)

@@ -68,7 +68,10 @@ std::string tuneReport(const TuneOutcome& outcome, const std::vector<TuneCapture
     out += startName + ": " + std::string(startName.size() < 11 ? 11 - startName.size() : 0, ' ') +
            describeTuning(outcome.space, start.tuning) + "\n\n";
 
-    out += row("capture", "still", {"inside %", "", "away-held", "", "held %", "", "jitter", "", "mean px", ""});
+    char groups[160];
+    std::snprintf(groups, sizeof groups, "%-26s %-5s   %-18s  %-18s  %-18s  %-18s  %s\n", "capture", "still",
+                  "inside %", "away-held", "held %", "jitter", "mean px");
+    out += groups;
     const std::string s = startName.substr(0, 9);
     out += row("", "", {s, "recommend", s, "recommend", s, "recommend", s, "recommend", s, "recommend"});
     for (std::size_t c = 0; c < captures.size(); ++c) {
