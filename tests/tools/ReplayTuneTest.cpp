@@ -15,6 +15,7 @@
 #include "Cli.h"
 #include "engine/Smooth.h"
 #include "run/Tune.h"
+#include "write/TuneReport.h"
 #include "support/Fixtures.h"
 #include "support/LogCapture.h"
 
@@ -159,6 +160,7 @@ TEST_F(TuneTest, SearchFindsTheBestTuningOfABruteForceLoopOverTheSameGrid) {
         }
     }
     ASSERT_EQ(best.score.failed, 0u) << "the pair must have a tuning that serves both";
+    ASSERT_NE(best.tuning, space.startTuning()) << "the default tuning holds the walker's window: it must lose";
 
     for (const std::size_t threads : {1u, 4u}) {
         SCOPED_TRACE("threads " + std::to_string(threads));
@@ -170,6 +172,26 @@ TEST_F(TuneTest, SearchFindsTheBestTuningOfABruteForceLoopOverTheSameGrid) {
         EXPECT_EQ(outcome.trials[outcome.recommended].score.stillHeld, best.score.stillHeld);
         EXPECT_TRUE(outcome.unsatisfiable.empty());
     }
+}
+
+TEST_F(TuneTest, ACaptureThatNoTuningServesIsNamedAndTheOthersAreServed) {
+    // The box jumps between two places 1000 px apart every frame: no window keeps it in its central half.
+    std::vector<Point2f> jumps;
+    for (int i = 0; i < 60; ++i) {
+        jumps.push_back({i % 2 == 0 ? 400.0f : 1400.0f, 540.0f});
+    }
+    std::vector<TuneCapture> caps = captures();
+    caps.push_back(TuneCapture{parseInputText(captureCsv(jumps), "jumping.csv", Geometry{}), "jumping", false});
+    TuneSettings settings;
+    settings.workFolder = folder_.path();
+    const TuneOutcome outcome = runTune(caps, smallSpace(), settings);
+    EXPECT_EQ(outcome.unsatisfiable, std::vector<std::size_t>{2});
+    const Trial& pick = outcome.trials[outcome.recommended];
+    EXPECT_EQ(pick.score.failed, 1u);
+    EXPECT_TRUE(satisfies(pick.figures[0], settings.rule));
+    EXPECT_TRUE(satisfies(pick.figures[1], settings.rule));
+    const std::string report = tuneReport(outcome, caps, settings.rule, "default");
+    EXPECT_NE(report.find("not served: jumping: no tuning tried meets the rule on it"), std::string::npos) << report;
 }
 
 TEST_F(TuneTest, BudgetCapsTheTuningsTriedAndTheStartingTuningComesFirst) {
@@ -185,7 +207,6 @@ TEST_F(TuneTest, BudgetCapsTheTuningsTriedAndTheStartingTuningComesFirst) {
         << "only the two captures: the search leaves no tuning file behind";
 }
 
-// The default tuning holds the walker's window while he walks off: the tuner reports which rule decided.
 TEST_F(TuneTest, RecommendedFileLoadsThroughTheLibraryWithItsValues) {
     const std::string out = folder_.path() + "out";
     const ProgramRun run = runProgram({"--tune", "--input", standing_, "--input", walking_, "--still", standing_,
