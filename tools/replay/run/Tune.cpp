@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <mutex>
+#include <numeric>
 #include <set>
 #include <thread>
 
@@ -86,7 +88,18 @@ std::vector<std::vector<std::size_t>> coarseGrid(const TuneSpace& space, const s
     }
     std::vector<std::vector<std::size_t>> grid;
     addProduct(choices, grid);
-    return grid;
+    // Visited with a step near the golden section and prime to the size, so that a budget that cuts the grid short
+    // still leaves points spread over all of it rather than its first corner.
+    const std::size_t n = grid.size();
+    std::size_t step = std::max<std::size_t>(1, static_cast<std::size_t>(static_cast<double>(n) * 0.6180339887));
+    while (std::gcd(step, n) != 1) {
+        ++step;
+    }
+    std::vector<std::vector<std::size_t>> spread;
+    for (std::size_t i = 0, at = 0; i < n; ++i, at = (at + step) % n) {
+        spread.push_back(grid[at]);
+    }
+    return spread;
 }
 
 // The box of one stride either side of CENTRE, clipped to the grid.
@@ -155,7 +168,9 @@ public:
         if (!best_ || trialBefore(trial, *best_)) {
             best_ = trial;
         }
-        if (on_) {
+        const auto now = std::chrono::steady_clock::now();
+        if (on_ && (done == planned || now - shownAt_ > std::chrono::milliseconds(100))) {
+            shownAt_ = now;
             std::fprintf(stderr, "\rtune: %zu/%zu tunings (budget %zu), best so far: %s   ", done, planned, budget,
                          describeScore(best_->score).c_str());
             std::fflush(stderr);
@@ -166,6 +181,7 @@ public:
 private:
     bool on_;
     bool shown_ = false;
+    std::chrono::steady_clock::time_point shownAt_{};
     std::mutex mutex_;
     std::optional<Trial> best_;
 };
