@@ -156,7 +156,8 @@ Sweep:
   --sweep NAME=V1,V2,... [NAME=...]
                         run every combination over every input, on all cores,
                         and write sweep.csv. NAME: gaussianSigma, staticThres,
-                        smoothBufferLen (both buffer lengths), delay (delayNum).
+                        smoothBufferLen (both buffer lengths), holdRadius,
+                        resetOnLost, delay (delayNum).
 
 Tune:
   --tune                search tunings over the --input captures and write the
@@ -167,7 +168,8 @@ Tune:
   --budget N            at most N tunings (default 4000)
   --max-away N          longest hold with the subject outside the central half
                         (default 5 results)
-  --per-axis            staticThres for x and y apart, where the tuning file has them
+  --per-axis            staticThres for x and y apart (refused while the tuning
+                        file has one staticThres for both axes)
   --threads N           default: one per core
   --delay N             with --tune: the look-ahead the host allows, 0 to 100
                         (default 0)
