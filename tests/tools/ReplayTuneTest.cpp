@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -244,6 +245,46 @@ TEST_F(TuneTest, RecommendedFileLoadsThroughTheLibraryWithItsValues) {
         seen = seen || (line.find("XMLConfig") != std::string::npos && line.find(expected) != std::string::npos);
     }
     EXPECT_TRUE(seen) << "no XMLConfig line with " << expected;
+}
+
+TEST_F(TuneTest, TuneCsvHasARowPerTuningAndFrontSvgIsWholeXml) {
+    const std::string out = folder_.path() + "out";
+    const ProgramRun run =
+        runProgram({"--tune", "--input", standing_, "--input", walking_, "--out", out, "--budget", "200"});
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    tinyxml2::XMLDocument svg;
+    ASSERT_EQ(svg.LoadFile((out + "/front.svg").c_str()), tinyxml2::XML_SUCCESS);
+    EXPECT_NE(svg.FirstChildElement("svg"), nullptr);
+
+    std::istringstream csv(lunavel::testing::readWholeFile(out + "/tune.csv"));
+    std::string line;
+    std::getline(csv, line);
+    std::vector<std::string> header;
+    std::istringstream fields(line);
+    for (std::string field; std::getline(fields, field, ',');) {
+        header.push_back(field);
+    }
+    const auto column = [&](const std::string& name) {
+        return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) - header.begin());
+    };
+    ASSERT_LT(column("recommended"), header.size());
+    ASSERT_LT(column("walking.insidePercent"), header.size());
+    std::size_t rows = 0;
+    std::size_t recommended = 0;
+    while (std::getline(csv, line)) {
+        std::vector<std::string> cells;
+        std::istringstream cellStream(line);
+        for (std::string cell; std::getline(cellStream, cell, ',');) {
+            cells.push_back(cell);
+        }
+        ASSERT_EQ(cells.size(), header.size()) << line;
+        EXPECT_EQ(cells[column("start")], rows == 0 ? "1" : "0");
+        recommended += cells[column("recommended")] == "1" ? 1 : 0;
+        ++rows;
+    }
+    EXPECT_EQ(rows, 200u);
+    EXPECT_EQ(recommended, 1u);
 }
 
 TEST_F(TuneTest, OneAndEightThreadsWriteTheSameFiles) {
