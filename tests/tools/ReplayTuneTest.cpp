@@ -239,7 +239,8 @@ TEST_F(TuneTest, RecommendedFileLoadsThroughTheLibraryWithItsValues) {
     ASSERT_NE(createSmooth(&algo, options), nullptr);
     char expected[160];
     std::snprintf(expected, sizeof expected,
-                  "BufferLen_noDelay[%d], staticThres[%f], distanceThres[100.000000], sigma[%f]", length, static_cast<double>(thres), sigma);
+                  "BufferLen_noDelay[%d], staticThres[%f], distanceThres[100.000000], sigma[%f]", length,
+                  static_cast<double>(thres), sigma);
     bool seen = false;
     for (const std::string& line : log.texts()) {
         seen = seen || (line.find("XMLConfig") != std::string::npos && line.find(expected) != std::string::npos);
