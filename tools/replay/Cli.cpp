@@ -16,6 +16,7 @@
 #include "write/SvgPlot.h"
 #include "write/OutputFile.h"
 #include "run/Sweep.h"
+#include "TuneCommand.h"
 
 namespace lunavel::replay {
 
@@ -158,6 +159,21 @@ Sweep:
                         smoothBufferLen (both buffer lengths), holdRadius,
                         resetOnLost, delay (delayNum).
 
+Tune:
+  --tune                search tunings over the --input captures and write the
+                        recommended pq_smooth.xml, tune.csv (every tuning tried)
+                        and front.svg (the trade-off); see docs/tune.md
+  --still FILE          the subject stands in this --input (repeatable); without
+                        it every capture counts as still and as moving
+  --budget N            at most N tunings (default 4000)
+  --max-away N          longest hold with the subject outside the central half
+                        (default 5 results)
+  --per-axis            staticThres for x and y apart (refused while the tuning
+                        file has one staticThres for both axes)
+  --threads N           default: one per core
+  --delay N             with --tune: the look-ahead the host allows, 0 to 100
+                        (default 0)
+
   --help                this text
 
 A log that holds the library's "Final Output" lines is compared with the replay
@@ -209,6 +225,18 @@ Options parseArguments(const std::vector<std::string>& args) {
                    args[i + 1].find('=') != std::string::npos) {
                 options.sweep.push_back(args[++i]);
             }
+        } else if (option == "--tune") {
+            options.tune = true;
+        } else if (option == "--still") {
+            options.still.push_back(value());
+        } else if (option == "--budget") {
+            options.budget = readInteger(option, value());
+        } else if (option == "--max-away") {
+            options.maxAway = readInteger(option, value());
+        } else if (option == "--per-axis") {
+            options.perAxis = true;
+        } else if (option == "--threads") {
+            options.threads = readInteger(option, value());
         } else if (option == "--tracking-size") {
             readSize(option, value(), options.geometry.trackingWidth, options.geometry.trackingHeight);
         } else if (option == "--eis-input") {
@@ -232,7 +260,7 @@ Options parseArguments(const std::vector<std::string>& args) {
     if (options.delay && *options.delay < 0) {
         throw UsageError("--delay must be 0 or more");
     }
-    if (options.sweep.empty() && options.inputs.size() > 1) {
+    if (options.sweep.empty() && !options.tune && options.inputs.size() > 1) {
         throw UsageError("several --input files are replayed together only by --sweep");
     }
     if (!options.sweep.empty() && options.dump) {
@@ -248,6 +276,7 @@ int runMain(int argc, char** argv) {
         if (!options.sweep.empty()) {
             parseSweep(options.sweep);
         }
+        checkTuneOptions(options);
     } catch (const UsageError& error) {
         std::cerr << "lunavel-replay: " << error.what() << "\n(lunavel-replay --help lists the options)\n";
         return 2;
@@ -265,6 +294,9 @@ int runMain(int argc, char** argv) {
         config.streamType = options.streamType;
         config.dump = options.dump;
         config.dumpFolder = joined(options.out, "");
+        if (options.tune) {
+            return runTuneCommand(options);
+        }
         return options.sweep.empty() ? replayOne(options, config) : sweep(options, config);
     } catch (const InputError& error) {
         std::cerr << "lunavel-replay: " << error.what() << "\n";

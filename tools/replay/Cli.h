@@ -21,6 +21,13 @@ struct Options {
     std::vector<std::string> sweep;
     Geometry geometry;
     bool help = false;
+    // --tune and its options
+    bool tune = false;
+    std::vector<std::string> still;
+    std::optional<int32_t> budget;
+    std::optional<int32_t> maxAway;
+    bool perAxis = false;
+    std::optional<int32_t> threads;
 };
 
 // Throws UsageError for anything it cannot take.

@@ -15,15 +15,43 @@ tinyxml2::XMLElement* childOf(tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* 
     return child;
 }
 
+std::vector<std::string> bufferLengths(int32_t delayNum) {
+    // The engine needs delayNum + 2 frames or more; past about 15 frames of history a window lags a walker.
+    std::vector<std::string> values;
+    for (int32_t length = delayNum + 2; length <= delayNum + 15; ++length) {
+        values.push_back(std::to_string(length));
+    }
+    return values;
+}
+
+std::string defaultBufferLength(int32_t delayNum) { return std::to_string(delayNum == 0 ? 5 : 2 * delayNum + 1); }
+
+// The engine truncates sigma to a whole number of frames; fractions would only repeat a kernel.
+std::vector<std::string> sigmas(int32_t) { return {"1", "2", "3", "4", "5", "6", "7", "8", "10", "12", "15", "20"}; }
+
+std::vector<std::string> staticThresholds(int32_t) {
+    return {"0.5", "1", "1.5", "2", "3", "4", "5", "6", "8", "10", "12", "15", "20", "25", "30", "40"};
+}
+
+std::vector<std::string> holdRadii(int32_t) { return {"0", "1", "2", "3", "4", "6", "8", "10", "12"}; }
+
+std::vector<std::string> offOn(int32_t) { return {"0", "1"}; }
+
+std::string zero(int32_t) { return "0"; }
+std::string five(int32_t) { return "5"; }
+std::string twenty(int32_t) { return "20"; }
+
 }  // namespace
 
 const std::vector<TuningKey>& tuningKeys() {
     static const std::vector<TuningKey> keys = {
-        {"smoothBufferLen", KeyType::Int32, {{"smoothBufferLen", "delay"}, {"smoothBufferLen", "noDelay"}}},
-        {"gaussianSigma", KeyType::Double, {{"gaussianSigma"}}},
-        {"staticThres", KeyType::Float, {{"staticThres"}}},
-        {"holdRadius", KeyType::Float, {{"holdRadius"}}},
-        {"resetOnLost", KeyType::Int32, {{"resetOnLost"}}},
+        {"smoothBufferLen", KeyType::Int32, {{"smoothBufferLen", "delay"}, {"smoothBufferLen", "noDelay"}},
+         {bufferLengths, defaultBufferLength}, true, {}},
+        {"gaussianSigma", KeyType::Double, {{"gaussianSigma"}}, {sigmas, five}, false, {}},
+        {"staticThres", KeyType::Float, {{"staticThres"}}, {staticThresholds, twenty}, false, {}},
+        // Opt-in keys, off (0) by default: holdRadius in pixels, resetOnLost 1 for on.
+        {"holdRadius", KeyType::Float, {{"holdRadius"}}, {holdRadii, zero}, false, {}},
+        {"resetOnLost", KeyType::Int32, {{"resetOnLost"}}, {offOn, zero}, false, {}},
     };
     return keys;
 }
@@ -67,12 +95,17 @@ bool valueSuits(const TuningKey& key, const std::string& text) {
 void setTuningValue(tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* root, const TuningKey& key,
                     const std::string& text) {
     for (const std::vector<const char*>& path : key.elements) {
-        tinyxml2::XMLElement* element = root;
-        for (const char* name : path) {
-            element = childOf(doc, element, name);
-        }
-        element->SetText(text.c_str());
+        setTuningElement(doc, root, path, text);
     }
+}
+
+void setTuningElement(tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* root, const std::vector<const char*>& path,
+                      const std::string& text) {
+    tinyxml2::XMLElement* element = root;
+    for (const char* name : path) {
+        element = childOf(doc, element, name);
+    }
+    element->SetText(text.c_str());
 }
 
 }  // namespace lunavel::replay

@@ -1,0 +1,157 @@
+#include "TuneCommand.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <stdexcept>
+#include <system_error>
+
+#include "run/Sweep.h"
+#include "run/Tune.h"
+#include "write/FrontSvg.h"
+#include "write/OutputFile.h"
+#include "write/TuneCsv.h"
+#include "write/TuneReport.h"
+
+namespace lunavel::replay {
+
+namespace {
+
+bool sameFile(const std::string& a, const std::string& b) {
+    if (a == b) {
+        return true;
+    }
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec);
+}
+
+// The file names without folder and extension, made unique with "-2", "-3", ...
+std::vector<std::string> labels(const std::vector<std::string>& paths) {
+    std::vector<std::string> out;
+    for (const std::string& path : paths) {
+        const std::string stem = std::filesystem::path(path).stem().string();
+        std::string label = stem.empty() ? "input" : stem;
+        for (int n = 2; std::find(out.begin(), out.end(), label) != out.end(); ++n) {
+            label = stem + "-" + std::to_string(n);
+        }
+        out.push_back(label);
+    }
+    return out;
+}
+
+// The tuning files the engines read during the search, removed with the folder.
+class WorkFolder {
+public:
+    explicit WorkFolder(const std::string& out)
+        : path_((std::filesystem::path(out) / (".tune-" + std::to_string(getpid()))).string()) {
+        std::filesystem::create_directories(path_);
+    }
+    ~WorkFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    WorkFolder(const WorkFolder&) = delete;
+    WorkFolder& operator=(const WorkFolder&) = delete;
+    std::string path() const { return path_ + "/"; }
+
+private:
+    std::string path_;
+};
+
+}  // namespace
+
+void checkTuneOptions(const Options& options) {
+    if (!options.tune) {
+        if (!options.still.empty() || options.budget || options.maxAway || options.perAxis || options.threads) {
+            throw UsageError("--still, --budget, --max-away, --per-axis and --threads go with --tune");
+        }
+        return;
+    }
+    if (options.inputs.empty()) {
+        throw UsageError("--tune needs the captures to tune on: one --input FILE or more");
+    }
+    if (!options.sweep.empty() || options.dump) {
+        throw UsageError("--tune cannot be combined with --sweep or --dump");
+    }
+    for (const std::string& still : options.still) {
+        const bool known = std::any_of(options.inputs.begin(), options.inputs.end(),
+                                       [&](const std::string& input) { return sameFile(still, input); });
+        if (!known) {
+            throw UsageError("--still " + still + ": not one of the --input files");
+        }
+    }
+    if (options.budget && (*options.budget < 1 || *options.budget > kMostTuneBudget)) {
+        throw UsageError("--budget must be from 1 to " + std::to_string(kMostTuneBudget) + " tunings; got " +
+                         std::to_string(*options.budget));
+    }
+    if (options.delay && (*options.delay < 0 || *options.delay > kMostTuneDelay)) {
+        throw UsageError("--delay with --tune must be from 0 to " + std::to_string(kMostTuneDelay) +
+                         " frames; got " + std::to_string(*options.delay));
+    }
+    if (options.maxAway && *options.maxAway < 0) {
+        throw UsageError("--max-away must be 0 or more");
+    }
+    if (options.threads && (*options.threads < 1 || *options.threads > 1024)) {
+        throw UsageError("--threads must be from 1 to 1024");
+    }
+    try {
+        buildTuneSpace(options.delay.value_or(0), options.perAxis, "");
+    } catch (const std::invalid_argument& error) {
+        throw UsageError(error.what());
+    }
+}
+
+int runTuneCommand(const Options& options) {
+    const std::string xmlPath = (std::filesystem::path(options.out) / "pq_smooth.xml").string();
+    const std::string csvPath = (std::filesystem::path(options.out) / "tune.csv").string();
+    const std::string svgPath = (std::filesystem::path(options.out) / "front.svg").string();
+    {
+        // Fails before the search, not after it, when the folder takes no files.
+        OutputFile probe(xmlPath);
+    }
+
+    std::vector<TuneCapture> captures;
+    const std::vector<std::string> names = labels(options.inputs);
+    for (std::size_t i = 0; i < options.inputs.size(); ++i) {
+        TuneCapture capture;
+        capture.stream = loadInput(options.inputs[i], options.geometry);
+        capture.label = names[i];
+        capture.still = options.still.empty() ||
+                        std::any_of(options.still.begin(), options.still.end(),
+                                    [&](const std::string& s) { return sameFile(s, options.inputs[i]); });
+        captures.push_back(std::move(capture));
+    }
+
+    TuneSettings settings;
+    if (options.maxAway) {
+        settings.rule.maxAway = static_cast<std::size_t>(*options.maxAway);
+    }
+    settings.basePath = options.tuning;
+    settings.streamType = options.streamType;
+    if (options.budget) {
+        settings.budget = static_cast<std::size_t>(*options.budget);
+    }
+    settings.threads = options.threads ? static_cast<std::size_t>(*options.threads) : 0;
+    settings.progress = isatty(STDERR_FILENO) == 1;
+    const TuneSpace space = buildTuneSpace(options.delay.value_or(0), options.perAxis, options.tuning);
+
+    const WorkFolder work(options.out);
+    settings.workFolder = work.path();
+    const TuneOutcome outcome = runTune(captures, space, settings);
+
+    const std::string startName = options.tuning.empty() ? "default" : "start";
+    writeWholeFile(csvPath, tuneCsv(outcome, captures, settings.rule));
+    writeWholeFile(svgPath, frontSvg(outcome, captures, settings.rule, startName));
+    writeWholeFile(xmlPath, tuningFileText(space, outcome.trials[outcome.recommended].tuning, options.tuning));
+
+    std::cout << tuneReport(outcome, captures, settings.rule, startName);
+    if (!options.tuning.empty()) {
+        std::cout << "(start: " << options.tuning << ", with the values it leaves out at the engine's defaults)\n";
+    }
+    std::cout << "\ntuning:  " << xmlPath << "\ntunings: " << csvPath << "\nfront:   " << svgPath << "\n";
+    return 0;
+}
+
+}  // namespace lunavel::replay

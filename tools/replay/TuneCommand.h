@@ -1,0 +1,21 @@
+// lunavel-replay --tune: searches tunings over the inputs and writes the recommendation, tune.csv and front.svg.
+#ifndef LUNAVEL_REPLAY_TUNE_COMMAND_H
+#define LUNAVEL_REPLAY_TUNE_COMMAND_H
+
+#include "Cli.h"
+
+namespace lunavel::replay {
+
+// The look-ahead a tuning may be searched for, in frames.
+constexpr int32_t kMostTuneDelay = 100;
+constexpr int32_t kMostTuneBudget = 1000000;
+
+// Throws UsageError for tuner options that do not fit together.
+void checkTuneOptions(const Options& options);
+
+// Returns the exit status; throws what loading or writing throws.
+int runTuneCommand(const Options& options);
+
+}  // namespace lunavel::replay
+
+#endif  // LUNAVEL_REPLAY_TUNE_COMMAND_H

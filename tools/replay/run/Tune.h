@@ -1,0 +1,68 @@
+// The tuner's search: the starting tuning, a coarse grid over the tune space, then finer grids around the best
+// tunings so far, until no new tuning is near them or the budget is spent. Every tuning runs every capture through
+// engines of the library, tasks spread over threads; the tunings tried and the recommendation depend only on the
+// captures and the settings, never on the number of threads.
+#ifndef LUNAVEL_REPLAY_TUNE_H
+#define LUNAVEL_REPLAY_TUNE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "read/Input.h"
+#include "run/TuneObjective.h"
+#include "run/TuneSpace.h"
+
+namespace lunavel::replay {
+
+struct TuneCapture {
+    Stream stream;
+    std::string label;  // short and unique among the captures
+    bool still = true;  // counts for the held results
+};
+
+struct TuneSettings {
+    TuneRule rule;
+    std::string basePath;  // the --tuning file the tunings start from; empty: the built-in defaults
+    std::optional<int32_t> streamType;
+    std::size_t budget = 4000;  // tunings tried, the starting one included
+    std::size_t threads = 0;    // 0: one per core
+    bool progress = false;      // on standard error
+    std::string workFolder;     // for the tuning files the engines read, with its trailing '/'
+};
+
+struct Trial {
+    std::vector<std::size_t> tuning;  // a value index per dimension
+    std::size_t round = 0;            // 0: the starting tuning and the coarse grid
+    std::vector<CaptureFigures> figures;  // per capture
+    Score score;
+};
+
+struct TuneOutcome {
+    TuneSpace space;
+    std::vector<Trial> trials;  // in the order tried; the starting tuning first
+    std::size_t planned = 0;
+    std::size_t recommended = 0;  // index into trials
+    // Captures that no tuning tried satisfies, by index.
+    std::vector<std::size_t> unsatisfiable;
+    // Of the tunings that the objective alone prefers to the recommendation (more held still results, or as many
+    // with less jitter) but that fail more captures, the one nearest to it: what a constraint stopped. None when
+    // no tuning is preferred.
+    std::optional<std::size_t> decider;
+};
+
+// Throws RunError (an engine cannot be built) or OutputError (a tuning file cannot be written).
+TuneOutcome runTune(const std::vector<TuneCapture>& captures, const TuneSpace& space, const TuneSettings& settings);
+
+// One tuning over every capture, its tuning file written to FILE and removed again.
+Trial evaluateTuning(const std::vector<TuneCapture>& captures, const TuneSpace& space,
+                     const std::vector<std::size_t>& tuning, const TuneSettings& settings, const std::string& file);
+
+// The search's order: by score (ranksBefore), equal scores by their value indices, lower first.
+bool trialBefore(const Trial& a, const Trial& b);
+
+}  // namespace lunavel::replay
+
+#endif  // LUNAVEL_REPLAY_TUNE_H
