@@ -1,10 +1,14 @@
 #include "write/OutputFile.h"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -65,6 +69,92 @@ void OutputFile::commit() {
         throw OutputError("cannot write " + path_ + ": " + causeOf(error));
     }
     done_ = true;
+}
+
+RowFile::RowFile(std::string path, const std::string& header) : path_(std::move(path)) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path_, ec)) {
+        throw OutputError("cannot write " + path_ + ": is a directory");
+    }
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd_ < 0) {
+        throw OutputError("cannot write " + path_ + ": " + causeOf(errno));
+    }
+    append(header);
+}
+
+RowFile::~RowFile() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+void RowFile::append(const std::string& row) {
+    std::size_t written = 0;
+    while (written < row.size()) {
+        const ssize_t n = ::write(fd_, row.data() + written, row.size() - written);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            const int error = n < 0 ? errno : ENOSPC;
+            // A row cut short would read as a row with wrong figures.
+            if (::ftruncate(fd_, static_cast<off_t>(size_)) != 0) {
+                // The message below is what matters; the cut row is named in it.
+            }
+            throw OutputError("cannot write " + path_ + ": " + causeOf(error) + " (it holds every row finished before)");
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    size_ += static_cast<long long>(row.size());
+}
+
+void removeStaleOutputs(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    auto startsWith = [](const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; };
+    auto endsWith = [](const std::string& text, const char* suffix) {
+        const std::size_t n = std::strlen(suffix);
+        return text.size() >= n && text.compare(text.size() - n, n, suffix) == 0;
+    };
+    auto removeIn = [&](const fs::path& where, const std::function<bool(const std::string&)>& stale) {
+        for (fs::directory_iterator it(where, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            std::error_code typeError;
+            if (!it->is_regular_file(typeError) || !stale(name)) {
+                continue;
+            }
+            std::error_code removeError;
+            fs::remove(it->path(), removeError);
+        }
+    };
+    const auto ours = [&](const std::string& name) {
+        if (name == "results.csv" || name == "plot.svg" || name == "sweep.csv") {
+            return true;
+        }
+        if ((startsWith(name, "trajectory_original_") || startsWith(name, "trajectory_smoothed_")) &&
+            endsWith(name, ".csv")) {
+            return true;
+        }
+        // ".NAME.tmp-PID" of a run that was killed.
+        const std::size_t tmp = name.rfind(".tmp-");
+        if (name[0] == '.' && tmp != std::string::npos) {
+            const std::string pid = name.substr(tmp + 5);
+            if (!pid.empty() && pid.find_first_not_of("0123456789") == std::string::npos) {
+                const long id = std::strtol(pid.c_str(), nullptr, 10);
+                return id != static_cast<long>(getpid()) && ::kill(static_cast<pid_t>(id), 0) != 0 && errno == ESRCH;
+            }
+        }
+        return false;
+    };
+    removeIn(folder, ours);
+    const fs::path tuning = fs::path(folder) / "sweep-tuning";
+    if (fs::is_directory(tuning, ec)) {
+        removeIn(tuning, [&](const std::string& name) {
+            return (startsWith(name, "tuning-") && endsWith(name, ".xml")) || ours(name);
+        });
+        fs::remove(tuning, ec);  // only when empty
+    }
 }
 
 void writeWholeFile(const std::string& path, const std::string& content) {

@@ -43,6 +43,31 @@ private:
 // The whole of CONTENT under PATH, through an OutputFile.
 void writeWholeFile(const std::string& path, const std::string& content);
 
+// A table that grows as a long run goes: each row reaches the disk whole, in one write, so that a run killed
+// half way keeps every row it finished. A write that fails cuts the file back to its last whole row and throws
+// OutputError.
+class RowFile {
+public:
+    // Creates PATH (replacing a file of that name) and writes HEADER, a whole line.
+    RowFile(std::string path, const std::string& header);
+    ~RowFile();
+    RowFile(const RowFile&) = delete;
+    RowFile& operator=(const RowFile&) = delete;
+
+    void append(const std::string& row);
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    long long size_ = 0;
+};
+
+// Removes from FOLDER what an earlier run of the tool left there: results.csv, plot.svg, sweep.csv, the sweep's
+// tuning files (sweep-tuning/tuning-*.xml), the recorder's trajectory_original_*.csv and
+// trajectory_smoothed_*.csv, and temporaries of runs that are no longer alive. Nothing else is touched.
+void removeStaleOutputs(const std::string& folder);
+
 }  // namespace lunavel::replay
 
 #endif  // LUNAVEL_REPLAY_OUTPUT_FILE_H
