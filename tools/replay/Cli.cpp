@@ -107,6 +107,13 @@ int replayOne(const Options& options, const RunConfig& config) {
         described.loggedTuning = source.loggedTuning();
     }
     const RunResult& run = runner.result();
+    // Said before the outputs are written, so that a folder that takes no file at all is named for both.
+    const bool dumpFailed = options.dump && !recorderWroteFiles(options.out);
+    if (dumpFailed) {
+        std::cerr << "lunavel-replay: --dump: the engine's recorder could not create "
+                  << joined(options.out, "trajectory_original_*.csv") << " and trajectory_smoothed_*.csv ("
+                  << whyNoFileIn(options.out) << ")\n";
+    }
     const Summary summary = summarize(run);
     std::optional<Comparison> comparison;
     if (described.hasLoggedResults) {
@@ -127,14 +134,10 @@ int replayOne(const Options& options, const RunConfig& config) {
                   << "); replay with the same values (--tuning) to compare like with like\n";
     }
     std::cout << "results: " << resultsPath << "\nplot:    " << plotPath << "\n";
+    if (dumpFailed) {
+        return 1;
+    }
     if (options.dump) {
-        if (!recorderWroteFiles(options.out)) {
-            std::cout.flush();
-            std::cerr << "lunavel-replay: --dump: the engine's recorder could not create "
-                      << joined(options.out, "trajectory_original_*.csv") << " and trajectory_smoothed_*.csv ("
-                      << whyNoFileIn(options.out) << ")\n";
-            return 1;
-        }
         std::cout << "trajectories: " << joined(options.out, "trajectory_original_*.csv") << ", "
                   << joined(options.out, "trajectory_smoothed_*.csv") << "\n";
     }

@@ -26,18 +26,16 @@ float resultScale(int32_t outputCoordType, const EisInfo& eis) {
 
 // What an engine for DELAYNUM built from the tuning file at PATH will take for its frames and its kernel, read
 // as the engine reads the file; the buffer length it will use goes to BUFFERLEN.
-double engineBytes(const std::string& path, int32_t delayNum, int32_t& bufferLen) {
+double engineBytes(const std::string& path, int32_t delayNum, int32_t& bufferLen, bool& tuned) {
     int32_t lengthDelay = delayNum != 0 ? static_cast<int32_t>(2 * static_cast<int64_t>(delayNum) + 1) : 0;
     int32_t lengthNoDelay = delayNum != 0 ? 0 : 5;
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
     if (!path.empty() && doc.LoadFile(path.c_str()) == tinyxml2::XML_SUCCESS) {
         if (const tinyxml2::XMLElement* root = doc.FirstChildElement("Smooth")) {
             if (const tinyxml2::XMLElement* lengths = root->FirstChildElement("smoothBufferLen")) {
-                if (const tinyxml2::XMLElement* e = lengths->FirstChildElement("delay")) {
-                    e->QueryIntText(&lengthDelay);
-                }
-                if (const tinyxml2::XMLElement* e = lengths->FirstChildElement("noDelay")) {
-                    e->QueryIntText(&lengthNoDelay);
+                const tinyxml2::XMLElement* e = lengths->FirstChildElement(delayNum != 0 ? "delay" : "noDelay");
+                if (e != nullptr) {
+                    tuned = e->QueryIntText(delayNum != 0 ? &lengthDelay : &lengthNoDelay) == tinyxml2::XML_SUCCESS;
                 }
             }
         }
@@ -48,7 +46,7 @@ double engineBytes(const std::string& path, int32_t delayNum, int32_t& bufferLen
 
 std::string megabytes(double bytes) {
     char text[64];
-    std::snprintf(text, sizeof text, "%.0f MB", bytes / 1e6);
+    std::snprintf(text, sizeof text, "%.0f MiB", bytes / 1048576.0);
     return text;
 }
 
@@ -80,13 +78,16 @@ public:
                            ": the library refuses it (it must be 0 or more, and 2 x delayNum + 1 must fit 32 bits)");
         }
         int32_t bufferLen = 0;
-        const double bytes = engineBytes(config_.tuningPath, algo.delayNum, bufferLen);
-        const std::string what = "an engine for delayNum " + std::to_string(algo.delayNum) +
-                                 (config_.tuningPath.empty() ? std::string() : " with " + config_.tuningPath) +
-                                 " buffers " + std::to_string(bufferLen) + " frames";
+        bool tuned = false;
+        const double bytes = engineBytes(config_.tuningPath, algo.delayNum, bufferLen, tuned);
+        const std::string what =
+            (tuned ? "smoothBufferLen in " + config_.tuningPath + " gives the engine for delayNum " +
+                         std::to_string(algo.delayNum)
+                   : "delayNum " + std::to_string(algo.delayNum) + " gives the engine (2 x delayNum + 1 frames)") +
+            " a buffer of " + std::to_string(bufferLen) + " frames";
         if (bytes > static_cast<double>(kLargestEngineBytes)) {
-            throw RunError(what + " (smoothBufferLen, or 2 x delayNum + 1 by default) and would need about " +
-                           megabytes(bytes) + " for them and its kernel; the tool builds engines of up to " +
+            throw RunError(what + ", which would need about " + megabytes(bytes) +
+                           " for its frames and kernel; the tool builds engines of up to " +
                            megabytes(static_cast<double>(kLargestEngineBytes)));
         }
         try {

@@ -12,6 +12,7 @@
 
 #include "read/Numbers.h"
 #include "run/TuningKeys.h"
+#include "write/OutputFile.h"
 
 namespace lunavel::replay {
 
@@ -118,7 +119,14 @@ bool writeSweepTuning(const std::string& basePath, const std::vector<SweepAxis>&
             setTuningValue(doc, root, *key, values[a]);
         }
     }
-    return doc.SaveFile(path.c_str()) == tinyxml2::XML_SUCCESS;
+    tinyxml2::XMLPrinter printer;
+    doc.Print(&printer);
+    try {
+        writeWholeFile(path, std::string(printer.CStr(), static_cast<std::size_t>(printer.CStrSize() - 1)));
+    } catch (const OutputError&) {
+        return false;
+    }
+    return true;
 }
 
 uint64_t combinationCount(const std::vector<SweepAxis>& axes) {

@@ -30,16 +30,46 @@ std::string causeOf(int error) {
 
 }  // namespace
 
-OutputFile::OutputFile(std::string path) : path_(std::move(path)), temporary_(temporaryNameFor(path_)) {
+bool OutputFile::Buffer::drain() {
+    const char* at = pbase();
+    while (at < pptr() && error_ == 0) {
+        const ssize_t n = ::write(fd_, at, static_cast<std::size_t>(pptr() - at));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            error_ = n < 0 ? errno : ENOSPC;
+            break;
+        }
+        at += n;
+    }
+    setp(data_, data_ + sizeof data_);
+    return error_ == 0;
+}
+
+OutputFile::Buffer::int_type OutputFile::Buffer::overflow(int_type c) {
+    if (!drain()) {
+        return traits_type::eof();
+    }
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+        *pptr() = traits_type::to_char_type(c);
+        pbump(1);
+    }
+    return traits_type::not_eof(c);
+}
+
+OutputFile::OutputFile(std::string path)
+    : path_(std::move(path)), temporary_(temporaryNameFor(path_)), stream_(nullptr) {
     std::error_code ec;
     if (std::filesystem::is_directory(path_, ec)) {
         throw OutputError("cannot write " + path_ + ": is a directory");
     }
-    errno = 0;
-    file_.open(temporary_, std::ios::binary | std::ios::trunc);
-    if (!file_) {
+    fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd_ < 0) {
         throw OutputError("cannot write " + path_ + ": " + causeOf(errno));
     }
+    buffer_ = std::make_unique<Buffer>(fd_);
+    stream_.rdbuf(buffer_.get());
 }
 
 OutputFile::~OutputFile() {
@@ -50,25 +80,40 @@ OutputFile::~OutputFile() {
 
 void OutputFile::discard() noexcept {
     done_ = true;
-    file_.close();
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
     std::remove(temporary_.c_str());
 }
 
 void OutputFile::commit() {
-    errno = 0;
-    file_.flush();
-    file_.close();
-    if (!file_) {
-        const int error = errno;
-        discard();
-        throw OutputError("cannot write " + path_ + ": " + causeOf(error));
+    stream_.flush();
+    int error = buffer_->drain() && stream_ ? 0 : buffer_->error();
+    if (error == 0 && !stream_) {
+        error = EIO;
     }
-    if (std::rename(temporary_.c_str(), path_.c_str()) != 0) {
-        const int error = errno;
+    if (error == 0 && ::fsync(fd_) != 0 && errno != EINVAL) {
+        error = errno;
+    }
+    if (error == 0 && ::close(fd_) != 0) {
+        error = errno;
+    }
+    fd_ = error == 0 ? -1 : fd_;
+    if (error == 0 && std::rename(temporary_.c_str(), path_.c_str()) != 0) {
+        error = errno;
+    }
+    if (error != 0) {
         discard();
         throw OutputError("cannot write " + path_ + ": " + causeOf(error));
     }
     done_ = true;
+}
+
+void writeWholeFile(const std::string& path, const std::string& content) {
+    OutputFile file(path);
+    file.stream() << content;
+    file.commit();
 }
 
 RowFile::RowFile(std::string path, const std::string& header) : path_(std::move(path)) {
@@ -155,12 +200,6 @@ void removeStaleOutputs(const std::string& folder) {
         });
         fs::remove(tuning, ec);  // only when empty
     }
-}
-
-void writeWholeFile(const std::string& path, const std::string& content) {
-    OutputFile file(path);
-    file.stream() << content;
-    file.commit();
 }
 
 }  // namespace lunavel::replay

@@ -3,7 +3,9 @@
 #ifndef LUNAVEL_REPLAY_OUTPUT_FILE_H
 #define LUNAVEL_REPLAY_OUTPUT_FILE_H
 
-#include <fstream>
+#include <memory>
+#include <ostream>
+#include <streambuf>
 #include <stdexcept>
 #include <string>
 
@@ -24,7 +26,7 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    std::ostream& stream() { return file_; }
+    std::ostream& stream() { return stream_; }
     const std::string& path() const { return path_; }
 
     // Flushes, closes and renames the temporary to PATH; throws OutputError (and removes the temporary) on
@@ -34,9 +36,28 @@ public:
 private:
     void discard() noexcept;
 
+    // Writes to a descriptor and keeps the first failure's errno, which a file stream would lose.
+    class Buffer : public std::streambuf {
+    public:
+        explicit Buffer(int fd) : fd_(fd) { setp(data_, data_ + sizeof data_); }
+        int error() const { return error_; }
+        bool drain();
+
+    protected:
+        int_type overflow(int_type c) override;
+        int sync() override { return drain() ? 0 : -1; }
+
+    private:
+        int fd_;
+        int error_ = 0;
+        char data_[64 * 1024];
+    };
+
     std::string path_;
     std::string temporary_;
-    std::ofstream file_;
+    int fd_ = -1;
+    std::unique_ptr<Buffer> buffer_;
+    std::ostream stream_;
     bool done_ = false;
 };
 
