@@ -138,6 +138,8 @@ TEST(ReplayHostileInput, EveryMalformedLineIsReportedWhereItIs) {
          "in:" + std::to_string(thirdNo) + ":"},
         {"a header with an empty column name", "centerPointX,,centerPointY,cropWindowWidth,cropWindowHeight\n1,2,3,4\n",
          "in:1:14: empty column name in the header"},
+        {"an empty file", "", "in: empty file"},
+        {"only blank lines", "\n \r\n\t\n", "in: empty file (only blank lines)"},
         {"a header with a stray name", "frameIndex,centerPointX,centerPointY,cropWindowWidth,cropWindowHeight,x y\n",
          "in:1:71: unknown column \"x y\""},
     };

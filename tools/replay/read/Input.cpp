@@ -100,8 +100,8 @@ bool FrameSource::next(Event& event) {
         if (!lines_->next(line)) {
             ended_ = true;
             if (!parser_) {
-                parser_ = logParser(name_);
-                format_ = "log";
+                throw InputError(name_, 0, 0,
+                                 lines_->lineNumber() == 0 ? "empty file" : "empty file (only blank lines)");
             }
             parser_->end(ready_);
             break;
