@@ -5,7 +5,7 @@
 #
 #   bash bench/replay-memory.sh            # about 20 s
 #
-# BENCH_BUILD_DIR (default build/bench) is the build folder; the inputs and outputs go to $BENCH_BUILD_DIR/replay-memory.
+# BENCH_BUILD_DIR (default build/bench) is the build folder; inputs and outputs go to $BENCH_BUILD_DIR/replay-memory.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib.sh"
 cd "$LUNAVEL_ROOT"
@@ -64,7 +64,8 @@ echo "== machine: $(uname -m), $(nproc) CPUs"
 printf "%-28s %12s %12s %14s %12s\n" input "input MB" "peak RSS kB" "results.csv kB" "plot.svg kB"
 for run in 10k.csv:out-10k:"$small" 1m.csv:out-1m:"$large" 200k.log:out-log:"$log"; do
     IFS=: read -r input out kb <<<"$run"
-    printf "%-28s %12.1f %12d %14d %12d\n" "$input" "$(awk -v b="$(stat -c %s "$work/$input")" 'BEGIN { print b / 1e6 }')" \
+    megabytes=$(awk -v b="$(stat -c %s "$work/$input")" 'BEGIN { print b / 1e6 }')
+    printf "%-28s %12.1f %12d %14d %12d\n" "$input" "$megabytes" \
         "$kb" "$(( $(stat -c %s "$work/$out/results.csv") / 1024 ))" "$(( $(stat -c %s "$work/$out/plot.svg") / 1024 ))"
 done
 echo "bytes per frame (1,000,000 against 10,000 frames): $(( (large - small) * 1024 / 990000 ))"

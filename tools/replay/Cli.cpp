@@ -319,7 +319,8 @@ int runMain(int argc, char** argv) {
             const uint64_t inputs = std::max<uint64_t>(1, options.inputs.size());
             const uint64_t runs = combos > UINT64_MAX / inputs ? UINT64_MAX : combos * inputs;
             if (runs > options.maxRuns) {
-                throw UsageError("--sweep asks for " + (runs == UINT64_MAX ? std::string("more than 2^64") : std::to_string(runs)) +
+                const std::string count = runs == UINT64_MAX ? std::string("more than 2^64") : std::to_string(runs);
+                throw UsageError("--sweep asks for " + count +
                                  " runs (" + std::to_string(inputs) + " input(s) x " + std::to_string(combos) +
                                  " combinations), more than the " + std::to_string(options.maxRuns) +
                                  " a sweep makes; --max-runs N raises the cap");

@@ -78,8 +78,8 @@ FrameSource::FrameSource(const std::string& path, const Geometry& defaults) : na
     auto file = std::make_unique<std::ifstream>(path, std::ios::binary);
     if (!*file) {
         const int cause = errno;
-        throw InputError(path, 0, 0,
-                         std::string("cannot open the file") + (cause != 0 ? ": " + std::string(std::strerror(cause)) : ""));
+        const std::string why = cause != 0 ? ": " + std::string(std::strerror(cause)) : std::string();
+        throw InputError(path, 0, 0, "cannot open the file" + why);
     }
     in_ = std::move(file);
     lines_ = std::make_unique<LineReader>(*in_, name_);

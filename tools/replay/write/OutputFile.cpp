@@ -147,7 +147,8 @@ void RowFile::append(const std::string& row) {
             if (::ftruncate(fd_, static_cast<off_t>(size_)) != 0) {
                 // The message below is what matters; the cut row is named in it.
             }
-            throw OutputError("cannot write " + path_ + ": " + causeOf(error) + " (it holds every row finished before)");
+            throw OutputError("cannot write " + path_ + ": " + causeOf(error) +
+                              " (it holds every row finished before)");
         }
         written += static_cast<std::size_t>(n);
     }

@@ -92,7 +92,8 @@ Summary summarize(const RunResult& run) {
     for (std::size_t i = 1; i < results.size(); ++i) {
         const CallRecord& previous = *results[i - 1];
         const CallRecord& current = *results[i];
-        const bool held = stretchOf[i - 1] == stretchOf[i] && previous.output.cropCenter.x == current.output.cropCenter.x &&
+        const bool held = stretchOf[i - 1] == stretchOf[i] &&
+                          previous.output.cropCenter.x == current.output.cropCenter.x &&
                           previous.output.cropCenter.y == current.output.cropCenter.y;
         if (!held) {
             open = nullptr;

@@ -414,12 +414,21 @@ std::string plotSvg(const Stream& stream, const RunResult& run, const Summary& s
     body += plot.panel(top, 170, "Crop size returned", "size (px)", {cropWidth, cropHeight}, true, "");
     top += 170 + 44;
 
+    char jitter[96] = "jitter n/a";
+    if (summary.jitterSamples > 0) {
+        std::snprintf(jitter, sizeof jitter, "jitter %.2f -> %.2f px/frame^2", summary.trackedJitter,
+                      summary.smoothedJitter);
+    }
     char figures[512];
     std::snprintf(figures, sizeof figures,
-                  "%zu frames, %zu results, %zu without subject, %.1f %% held; jitter %.2f -> %.2f px/frame^2; "
+                  "%zu frames, %zu results, %zu without subject, %.1f %% held; %s; "
                   "window to subject mean %.1f px, max %.1f px",
-                  summary.frames, summary.results, summary.withoutSubject, summary.heldPercent,
-                  summary.trackedJitter, summary.smoothedJitter, summary.meanDistance, summary.maxDistance);
+                  summary.frames, summary.results, summary.withoutSubject, summary.heldPercent, jitter,
+                  summary.meanDistance, summary.maxDistance);
+    std::string notFinite;
+    if (summary.nonFinite > 0) {
+        notFinite = "; " + std::to_string(summary.nonFinite) + " results not finite, left out";
+    }
     std::string engine;
     if (!run.engines.empty()) {
         const EngineSettings& e = run.engines.front();
@@ -444,7 +453,7 @@ std::string plotSvg(const Stream& stream, const RunResult& run, const Summary& s
     out += "<text x=\"" + num(kLeft) + "\" y=\"28\" font-size=\"18\" font-weight=\"bold\">Crop window replay: " +
            escaped(stream.name) + "</text>\n";
     out += "<text x=\"" + num(kLeft) + "\" y=\"48\" class=\"axis\">" + escaped(engine) + "</text>\n";
-    out += "<text x=\"" + num(kLeft) + "\" y=\"66\" class=\"axis\">" + escaped(figures) + "</text>\n";
+    out += "<text x=\"" + num(kLeft) + "\" y=\"66\" class=\"axis\">" + escaped(figures + notFinite) + "</text>\n";
     // Laid out by the labels' length: about 6.6 px a character at 12 px.
     const std::vector<std::vector<std::pair<std::string, std::string>>> legend = {
         {{lineShape(kTrackedColour, 1.2), "tracked centre (after mapping)"},
