@@ -403,6 +403,42 @@ TEST(ReplayOutputFolder, AFullDiskLeavesNoHalfWrittenFile) {
     }
 }
 
+TEST(ReplayOutputFolder, ASweepTableOnAFullDiskEndsAtItsLastWholeRow) {
+    const lunavel::testing::TempFolder scratch;
+    const std::string full = scratch.path() + "full";
+    fs::create_directories(full);
+    const SmallDisk disk(full, "size=4k");  // one page: some fifteen rows of the table
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    }
+    std::string delays = "delay=0";
+    for (int d = 1; d <= 40; ++d) {
+        delays += "," + std::to_string(d);
+    }
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(runTool({"--out", full, "--sweep", delays}), 1);
+    const std::string error = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(error.find("sweep.csv: No space left on device (it holds every row finished before)"),
+              std::string::npos)
+        << error;
+    const std::string table = lunavel::testing::readWholeFile(full + "/sweep.csv");
+    ASSERT_FALSE(table.empty());
+    EXPECT_EQ(table.back(), '\n');
+    std::istringstream rows(table);
+    std::string row;
+    int number = 0;
+    while (std::getline(rows, row)) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(std::count(row.begin(), row.end(), ','), 19);
+        if (number > 0) {
+            EXPECT_NE(row.find("," + std::to_string(number - 1) + ",,"), std::string::npos);  // delay, no tuning file
+        }
+        ++number;
+    }
+    EXPECT_GT(number, 2);
+    EXPECT_LT(number, 42);
+}
+
 TEST(ReplayOutputFolder, ARerunLeavesNothingOfAnEarlierRun) {
     const lunavel::testing::TempFolder scratch;
     const std::string out = scratch.path() + "out";

@@ -211,7 +211,8 @@ Engine:
                         and trajectory_smoothed_*.csv in the output folder
 
 Output:
-  --out DIR             output folder (default ./replay-out)
+  --out DIR             output folder (default ./replay-out); what an earlier run
+                        of the tool left in it is removed first
 
 Sweep:
   --sweep NAME=V1,V2,... [NAME=...]
@@ -224,8 +225,9 @@ Sweep:
   --help                this text
 
 A log that holds the library's "Final Output" lines is compared with the replay
-frame by frame at their six decimals. Malformed input is reported as
-FILE:LINE:COLUMN and ends the program with status 1; a bad command line with 2.
+frame by frame at their six decimals. Malformed input (a line longer than
+1 MiB included) is reported as FILE:LINE:COLUMN and ends the program with
+status 1; a bad command line with 2.
 )";
 }
 
