@@ -453,6 +453,13 @@ TEST(ReplayOutputFolder, ARerunLeavesNothingOfAnEarlierRun) {
     ASSERT_EQ(runTool({"--out", out, "--sweep", "staticThres=1,2"}), 0);
     EXPECT_EQ(filesIn(out), (std::vector<std::string>{"notes.txt", "sweep-tuning/tuning-001.xml",
                                                       "sweep-tuning/tuning-002.xml", "sweep.csv"}));
+    // A row replayed alone into the same folder keeps the tuning file it reads.
+    const std::string row = out + "/sweep-tuning/tuning-002.xml";
+    const std::string tuning = lunavel::testing::readWholeFile(row);
+    ASSERT_EQ(runTool({"--out", out, "--tuning", row}), 0);
+    EXPECT_EQ(filesIn(out), (std::vector<std::string>{"notes.txt", "plot.svg", "results.csv",
+                                                      "sweep-tuning/tuning-002.xml"}));
+    EXPECT_EQ(lunavel::testing::readWholeFile(row), tuning);
     ASSERT_EQ(runTool({"--out", out, "--sweep", "delay=0,1,2"}), 0);
     EXPECT_EQ(filesIn(out), (std::vector<std::string>{"notes.txt", "sweep.csv"}));
     const std::string table = lunavel::testing::readWholeFile(out + "/sweep.csv");

@@ -339,7 +339,9 @@ int runMain(int argc, char** argv) {
     try {
         std::filesystem::create_directories(options.out);
         // The folder holds one run's outputs: none of an earlier run may pass for this one's.
-        removeStaleOutputs(options.out);
+        std::vector<std::string> inputs = options.inputs;
+        inputs.push_back(options.tuning);
+        removeStaleOutputs(options.out, inputs);
         warnAboutTuning(options.tuning);
         RunConfig config;
         config.tuningPath = options.tuning;

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -155,7 +156,7 @@ void RowFile::append(const std::string& row) {
     size_ += static_cast<long long>(row.size());
 }
 
-void removeStaleOutputs(const std::string& folder) {
+void removeStaleOutputs(const std::string& folder, const std::vector<std::string>& keep) {
     namespace fs = std::filesystem;
     std::error_code ec;
     auto startsWith = [](const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; };
@@ -168,6 +169,13 @@ void removeStaleOutputs(const std::string& folder) {
             const std::string name = it->path().filename().string();
             std::error_code typeError;
             if (!it->is_regular_file(typeError) || !stale(name)) {
+                continue;
+            }
+            const bool kept = std::any_of(keep.begin(), keep.end(), [&](const std::string& path) {
+                std::error_code sameError;
+                return fs::equivalent(it->path(), path, sameError);
+            });
+            if (kept) {
                 continue;
             }
             std::error_code removeError;

@@ -8,6 +8,7 @@
 #include <streambuf>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace lunavel::replay {
 
@@ -86,8 +87,9 @@ private:
 
 // Removes from FOLDER what an earlier run of the tool left there: results.csv, plot.svg, sweep.csv, the sweep's
 // tuning files (sweep-tuning/tuning-*.xml), the recorder's trajectory_original_*.csv and
-// trajectory_smoothed_*.csv, and temporaries of runs that are no longer alive. Nothing else is touched.
-void removeStaleOutputs(const std::string& folder);
+// trajectory_smoothed_*.csv, and temporaries of runs that are no longer alive. Nothing else is touched, and
+// none of the files in KEEP (this run's inputs: a row's tuning file replayed alone, say).
+void removeStaleOutputs(const std::string& folder, const std::vector<std::string>& keep = {});
 
 }  // namespace lunavel::replay
 
