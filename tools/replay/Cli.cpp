@@ -3,7 +3,11 @@
 #include <tinyxml2.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -58,26 +62,82 @@ std::string joined(const std::string& folder, const std::string& name) {
     return (std::filesystem::path(folder) / name).string();
 }
 
+// The recorder's files of this run, if it made any (an earlier run's were removed before it started).
+bool recorderWroteFiles(const std::string& folder) {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().filename().string().rfind("trajectory_original_", 0) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Why nothing can be created in FOLDER, as the system says it.
+std::string whyNoFileIn(const std::string& folder) {
+    const std::string probe = joined(folder, ".lunavel-replay-probe-" + std::to_string(getpid()));
+    errno = 0;
+    std::FILE* file = std::fopen(probe.c_str(), "w");
+    if (file == nullptr) {
+        return std::strerror(errno);
+    }
+    std::fclose(file);
+    std::remove(probe.c_str());
+    return "the folder takes new files now; it did not when the engine started";
+}
+
 int replayOne(const Options& options, const RunConfig& config) {
-    const Stream stream =
-        options.inputs.empty() ? builtInScenario(options.geometry) : loadInput(options.inputs[0], options.geometry);
-    const RunResult run = runStream(stream, config);
+    // Read and run event by event: the run keeps a small record per frame, never the input.
+    Stream described;
+    StreamRunner runner(config, true);
+    if (options.inputs.empty()) {
+        described = builtInScenario(options.geometry);
+        for (const Event& event : described.events) {
+            runner.take(event);
+        }
+        described.events.clear();
+    } else {
+        FrameSource source(options.inputs[0], options.geometry);
+        Event event;
+        while (source.next(event)) {
+            runner.take(event);
+        }
+        described.name = source.name();
+        described.format = source.format();
+        described.hasLoggedResults = source.hasLoggedResults();
+        described.loggedTuning = source.loggedTuning();
+    }
+    const RunResult& run = runner.result();
+    // Said before the outputs are written, so that a folder that takes no file at all is named for both.
+    const bool dumpFailed = options.dump && !recorderWroteFiles(options.out);
+    if (dumpFailed) {
+        std::cerr << "lunavel-replay: --dump: the engine's recorder could not create "
+                  << joined(options.out, "trajectory_original_*.csv") << " and trajectory_smoothed_*.csv ("
+                  << whyNoFileIn(options.out) << ")\n";
+    }
     const Summary summary = summarize(run);
     std::optional<Comparison> comparison;
-    if (stream.hasLoggedResults) {
+    if (described.hasLoggedResults) {
         comparison = compareWithLog(run);
     }
     const std::string resultsPath = joined(options.out, "results.csv");
     const std::string plotPath = joined(options.out, "plot.svg");
-    writeWholeFile(resultsPath, resultsCsv(run));
-    writeWholeFile(plotPath, plotSvg(stream, run, summary));
+    {
+        OutputFile results(resultsPath);
+        writeResultsCsv(results.stream(), run);
+        results.commit();
+    }
+    writeWholeFile(plotPath, plotSvg(described, run, summary));
 
-    std::cout << formatReport(stream, run, summary, comparison);
-    if (comparison && comparison->differing > 0 && !stream.loggedTuning.empty()) {
-        std::cout << "note: the logged engine read a tuning file (" << stream.loggedTuning
+    std::cout << formatReport(described, run, summary, comparison);
+    if (comparison && comparison->differing > 0 && !described.loggedTuning.empty()) {
+        std::cout << "note: the logged engine read a tuning file (" << described.loggedTuning
                   << "); replay with the same values (--tuning) to compare like with like\n";
     }
     std::cout << "results: " << resultsPath << "\nplot:    " << plotPath << "\n";
+    if (dumpFailed) {
+        return 1;
+    }
     if (options.dump) {
         std::cout << "trajectories: " << joined(options.out, "trajectory_original_*.csv") << ", "
                   << joined(options.out, "trajectory_smoothed_*.csv") << "\n";
@@ -96,13 +156,15 @@ int sweep(const Options& options, const RunConfig& config) {
     }
     const std::string tuningFolder = joined(options.out, "sweep-tuning") + "/";
     std::filesystem::create_directories(tuningFolder);
-    const std::vector<SweepRow> rows = runSweep(inputs, axes, config, tuningFolder, isatty(STDERR_FILENO) == 1);
     const std::string csvPath = joined(options.out, "sweep.csv");
-    writeWholeFile(csvPath, sweepCsv(rows));
+    RowFile table(csvPath, sweepCsvHeader());
 
     std::printf("%-28s %7s %7s %6s %5s %7s %9s %9s %9s\n", "input", "sigma", "thres", "buffer", "delay", "held%",
                 "jitter-%", "mean px", "away px");
-    for (const SweepRow& row : rows) {
+    std::size_t count = 0;
+    runSweep(inputs, axes, config, tuningFolder, isatty(STDERR_FILENO) == 1, [&](const SweepRow& row) {
+        table.append(sweepCsvRow(row));
+        ++count;
         const Summary& s = row.summary;
         const double drift = s.worstDrift ? s.holds[*s.worstDrift].maxDrift : 0.0;
         bool away = false;
@@ -116,8 +178,8 @@ int sweep(const Options& options, const RunConfig& config) {
         std::printf("%-28s %7g %7g %6d %5d %7.1f %9.1f %9.1f %9.1f%s\n", name.c_str(), row.settings.sigma,
                     static_cast<double>(row.settings.staticThres), row.settings.bufferLen, row.settings.delayNum,
                     s.heldPercent, s.jitterReduction, s.meanDistance, drift, away ? "  held while away" : "");
-    }
-    std::printf("sweep: %zu runs in %s\n", rows.size(), csvPath.c_str());
+    });
+    std::printf("sweep: %zu runs in %s\n", count, csvPath.c_str());
     return 0;
 }
 
@@ -150,7 +212,8 @@ Engine:
                         and trajectory_smoothed_*.csv in the output folder
 
 Output:
-  --out DIR             output folder (default ./replay-out)
+  --out DIR             output folder (default ./replay-out); what an earlier run
+                        of the tool left in it is removed first
 
 Sweep:
   --sweep NAME=V1,V2,... [NAME=...]
@@ -158,6 +221,8 @@ Sweep:
                         and write sweep.csv. NAME: gaussianSigma, staticThres,
                         smoothBufferLen (both buffer lengths), holdRadius,
                         resetOnLost, delay (delayNum).
+  --max-runs N          the most runs (inputs x combinations) a sweep makes
+                        (default 10000); a larger sweep is refused
 
 Tune:
   --tune                search tunings over the --input captures and write the
@@ -177,8 +242,9 @@ Tune:
   --help                this text
 
 A log that holds the library's "Final Output" lines is compared with the replay
-frame by frame at their six decimals. Malformed input is reported as
-FILE:LINE:COLUMN and ends the program with status 1; a bad command line with 2.
+frame by frame at their six decimals. Malformed input (a line longer than
+1 MiB included) is reported as FILE:LINE:COLUMN and ends the program with
+status 1; a bad command line with 2.
 )";
 }
 
@@ -237,6 +303,12 @@ Options parseArguments(const std::vector<std::string>& args) {
             options.perAxis = true;
         } else if (option == "--threads") {
             options.threads = readInteger(option, value());
+        } else if (option == "--max-runs") {
+            const int32_t cap = readInteger(option, value());
+            if (cap <= 0) {
+                throw UsageError("--max-runs wants a number of runs above 0");
+            }
+            options.maxRuns = static_cast<uint64_t>(cap);
         } else if (option == "--tracking-size") {
             readSize(option, value(), options.geometry.trackingWidth, options.geometry.trackingHeight);
         } else if (option == "--eis-input") {
@@ -274,7 +346,16 @@ int runMain(int argc, char** argv) {
     try {
         options = parseArguments(std::vector<std::string>(argv + 1, argv + argc));
         if (!options.sweep.empty()) {
-            parseSweep(options.sweep);
+            const uint64_t combos = combinationCount(parseSweep(options.sweep));
+            const uint64_t inputs = std::max<uint64_t>(1, options.inputs.size());
+            const uint64_t runs = combos > UINT64_MAX / inputs ? UINT64_MAX : combos * inputs;
+            if (runs > options.maxRuns) {
+                const std::string count = runs == UINT64_MAX ? std::string("more than 2^64") : std::to_string(runs);
+                throw UsageError("--sweep asks for " + count +
+                                 " runs (" + std::to_string(inputs) + " input(s) x " + std::to_string(combos) +
+                                 " combinations), more than the " + std::to_string(options.maxRuns) +
+                                 " a sweep makes; --max-runs N raises the cap");
+            }
         }
         checkTuneOptions(options);
     } catch (const UsageError& error) {
@@ -287,6 +368,10 @@ int runMain(int argc, char** argv) {
     }
     try {
         std::filesystem::create_directories(options.out);
+        // The folder holds one run's outputs: none of an earlier run may pass for this one's.
+        std::vector<std::string> inputs = options.inputs;
+        inputs.push_back(options.tuning);
+        removeStaleOutputs(options.out, inputs);
         warnAboutTuning(options.tuning);
         RunConfig config;
         config.tuningPath = options.tuning;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "read/Input.h"
+#include "run/Sweep.h"
 
 namespace lunavel::replay {
 
@@ -19,6 +20,7 @@ struct Options {
     std::string out = "./replay-out";
     bool dump = false;
     std::vector<std::string> sweep;
+    uint64_t maxRuns = kDefaultMaxRuns;  // the sweep's cap on inputs x combinations
     Geometry geometry;
     bool help = false;
     // --tune and its options

@@ -1,6 +1,7 @@
 #include "read/CsvReader.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "read/Numbers.h"
 
@@ -90,87 +91,122 @@ const std::vector<std::string>& csvColumnNames() {
     return names;
 }
 
-Stream readCsv(const std::vector<std::string>& lines, const std::string& name, const Geometry& defaults) {
-    Stream stream;
-    stream.name = name;
-    stream.format = "csv";
+bool looksLikeCsvHeader(const std::string& line) {
+    if (line.find(',') == std::string::npos) {
+        return false;
+    }
+    for (const auto& field : splitFields(line)) {
+        const std::string name = trimmed(field.first);
+        if (std::any_of(std::begin(kColumns), std::end(kColumns), [&](const Column& c) { return name == c.name; })) {
+            return true;
+        }
+    }
+    return false;
+}
 
-    std::size_t headerLine = 0;
-    while (headerLine < lines.size() && blank(lines[headerLine])) {
-        ++headerLine;
-    }
-    if (headerLine == lines.size()) {
-        throw InputError(name, 0, 0, "empty file");
+namespace {
+
+class CsvParser : public EventParser {
+public:
+    CsvParser(std::string name, const Geometry& defaults) : name_(std::move(name)), defaults_(defaults) {}
+
+    void line(const std::string& text, int lineNo, std::deque<Event>& ready) override {
+        if (blank(text)) {
+            if (headerNo_ > 0 && blankSince_ == 0) {
+                blankSince_ = lineNo;
+            }
+            return;
+        }
+        if (headerNo_ == 0) {
+            header(text, lineNo);
+            return;
+        }
+        if (blankSince_ > 0) {
+            throw InputError(name_, blankSince_, 1, "empty line between rows");
+        }
+        ready.push_back(row(text, lineNo));
+        ++rows_;
     }
 
-    // Position of each known column in a row, or -1 when the file leaves it out.
-    std::vector<long> position(kColumnCount, -1);
-    const auto header = splitFields(lines[headerLine]);
-    const int headerNo = static_cast<int>(headerLine + 1);
-    for (std::size_t f = 0; f < header.size(); ++f) {
-        const std::string field = trimmed(header[f].first);
-        const auto known = std::find_if(std::begin(kColumns), std::end(kColumns),
-                                        [&](const Column& c) { return field == c.name; });
-        if (known == std::end(kColumns)) {
-            throw InputError(name, headerNo, header[f].second, "unknown column \"" + field + "\"");
+    void end(std::deque<Event>&) override {
+        if (headerNo_ == 0) {
+            throw InputError(name_, 0, 0, "empty file");
         }
-        const std::size_t index = static_cast<std::size_t>(known - std::begin(kColumns));
-        if (position[index] >= 0) {
-            throw InputError(name, headerNo, header[f].second, "column \"" + field + "\" given twice");
-        }
-        position[index] = static_cast<long>(f);
-    }
-    for (std::size_t c = 0; c < kColumnCount; ++c) {
-        if (kColumns[c].required && position[c] < 0) {
-            throw InputError(name, headerNo, 1, std::string("required column \"") + kColumns[c].name + "\" missing");
+        if (rows_ == 0) {
+            throw InputError(name_, headerNo_, 1, "a header but no rows");
         }
     }
 
-    std::size_t last = lines.size();
-    while (last > headerLine + 1 && blank(lines[last - 1])) {
-        --last;
-    }
-    int64_t row = 0;
-    for (std::size_t n = headerLine + 1; n < last; ++n, ++row) {
-        const int lineNo = static_cast<int>(n + 1);
-        if (blank(lines[n])) {
-            throw InputError(name, lineNo, 1, "empty line between rows");
+private:
+    void header(const std::string& text, int lineNo) {
+        headerNo_ = lineNo;
+        const auto fields = splitFields(text);
+        fieldCount_ = fields.size();
+        for (std::size_t f = 0; f < fields.size(); ++f) {
+            const std::string field = trimmed(fields[f].first);
+            if (field.empty()) {
+                throw InputError(name_, lineNo, fields[f].second, "empty column name in the header");
+            }
+            const auto known = std::find_if(std::begin(kColumns), std::end(kColumns),
+                                            [&](const Column& c) { return field == c.name; });
+            if (known == std::end(kColumns)) {
+                throw InputError(name_, lineNo, fields[f].second, "unknown column " + quoted(field));
+            }
+            const std::size_t index = static_cast<std::size_t>(known - std::begin(kColumns));
+            if (position_[index] >= 0) {
+                throw InputError(name_, lineNo, fields[f].second, "column " + quoted(field) + " given twice");
+            }
+            position_[index] = static_cast<long>(f);
         }
-        const auto fields = splitFields(lines[n]);
-        if (fields.size() != header.size()) {
-            const int column = fields.size() > header.size() ? fields[header.size()].second
-                                                             : static_cast<int>(lines[n].size() + 1);
-            throw InputError(name, lineNo, column,
+        for (std::size_t c = 0; c < kColumnCount; ++c) {
+            if (kColumns[c].required && position_[c] < 0) {
+                throw InputError(name_, lineNo, 1,
+                                 std::string("required column \"") + kColumns[c].name + "\" missing");
+            }
+        }
+    }
+
+    Event row(const std::string& text, int lineNo) {
+        const auto fields = splitFields(text);
+        if (fields.size() != fieldCount_) {
+            const int column = fields.size() > fieldCount_ ? fields[fieldCount_].second
+                                                           : static_cast<int>(text.size() + 1);
+            throw InputError(name_, lineNo, column,
                              std::to_string(fields.size()) + " fields where the header has " +
-                                 std::to_string(header.size()));
+                                 std::to_string(fieldCount_));
         }
         SmoothInfo info{};
-        info.frameIndex = row;
-        info.eisInfo.eisInputWidth = defaults.eisInputWidth;
-        info.eisInfo.eisInputHeight = defaults.eisInputHeight;
-        info.eisInfo.eisOutputWidth = defaults.eisOutputWidth;
-        info.eisInfo.eisOutputHeight = defaults.eisOutputHeight;
-        info.trackingInfo.trackingInputWidth = defaults.trackingWidth;
-        info.trackingInfo.trackingInputHeight = defaults.trackingHeight;
+        info.frameIndex = rows_;
+        info.eisInfo.eisInputWidth = defaults_.eisInputWidth;
+        info.eisInfo.eisInputHeight = defaults_.eisInputHeight;
+        info.eisInfo.eisOutputWidth = defaults_.eisOutputWidth;
+        info.eisInfo.eisOutputHeight = defaults_.eisOutputHeight;
+        info.trackingInfo.trackingInputWidth = defaults_.trackingWidth;
+        info.trackingInfo.trackingInputHeight = defaults_.trackingHeight;
         for (std::size_t c = 0; c < kColumnCount; ++c) {
-            if (position[c] < 0) {
+            if (position_[c] < 0) {
                 continue;
             }
-            const auto& [raw, column] = fields[static_cast<std::size_t>(position[c])];
-            const std::string text = trimmed(raw);
+            const auto& [raw, column] = fields[static_cast<std::size_t>(position_[c])];
+            const std::string value = trimmed(raw);
             int64_t whole = 0;
             int32_t narrow = 0;
             float real = 0.0f;
             bool ok = false;
-            const char* kind = "";
+            NumberKind kind = NumberKind::Float;
             switch (kColumns[c].kind) {
-                case Kind::Int64: ok = readInt64(text, whole); kind = "a 64-bit integer"; break;
-                case Kind::Int32: ok = readInt32(text, narrow); whole = narrow; kind = "a 32-bit integer"; break;
-                case Kind::Float: ok = readFloat(text, real); kind = "a number"; break;
+                case Kind::Int64: ok = readInt64(value, whole); kind = NumberKind::Int64; break;
+                case Kind::Int32: ok = readInt32(value, narrow); whole = narrow; kind = NumberKind::Int32; break;
+                case Kind::Float: ok = readFloat(value, real); kind = NumberKind::Float; break;
             }
             if (!ok) {
-                throw InputError(name, lineNo, column,
-                                 "cannot read \"" + text + "\" as " + kind + " for " + kColumns[c].name);
+                const std::string why = whyNotNumber(value, kind);
+                throw InputError(name_, lineNo, column,
+                                 kind == NumberKind::Float && why == "out of range"
+                                     ? quoted(value) + " is out of range for " + kColumns[c].name + " (" +
+                                           describe(kind) + ")"
+                                     : "cannot read " + quoted(value) + " as " + describe(kind) + " for " +
+                                           kColumns[c].name);
             }
             store(info, c, whole, real);
         }
@@ -178,12 +214,23 @@ Stream readCsv(const std::vector<std::string>& lines, const std::string& name, c
         event.kind = EventKind::Frame;
         event.frame = info;
         event.line = lineNo;
-        stream.events.push_back(event);
+        return event;
     }
-    if (stream.events.empty()) {
-        throw InputError(name, headerNo, 1, "a header but no rows");
-    }
-    return stream;
+
+    std::string name_;
+    Geometry defaults_;
+    int headerNo_ = 0;
+    std::size_t fieldCount_ = 0;
+    // Position of each known column in a row, or -1 when the file leaves it out.
+    std::vector<long> position_ = std::vector<long>(kColumnCount, -1);
+    int blankSince_ = 0;
+    int64_t rows_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<EventParser> csvParser(const std::string& name, const Geometry& defaults) {
+    return std::make_unique<CsvParser>(name, defaults);
 }
 
 }  // namespace lunavel::replay

@@ -1,10 +1,15 @@
 #include "read/Input.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
 #include "read/CsvReader.h"
+#include "read/LineReader.h"
 #include "read/LogParser.h"
 
 namespace lunavel::replay {
@@ -60,69 +65,90 @@ std::vector<std::string> splitLines(const std::string& text) {
 
 namespace {
 
-bool isFieldName(const std::string& token) {
-    std::size_t begin = token.find_first_not_of(" \t");
-    std::size_t end = token.find_last_not_of(" \t");
-    if (begin == std::string::npos) {
-        return false;
+bool blank(const std::string& line) { return line.find_first_not_of(" \t") == std::string::npos; }
+
+}  // namespace
+
+FrameSource::FrameSource(const std::string& path, const Geometry& defaults) : name_(path), defaults_(defaults) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        throw InputError(path, 0, 0, "is a directory");
     }
-    if (!(std::isalpha(static_cast<unsigned char>(token[begin])) || token[begin] == '_')) {
-        return false;
+    errno = 0;
+    auto file = std::make_unique<std::ifstream>(path, std::ios::binary);
+    if (!*file) {
+        const int cause = errno;
+        const std::string why = cause != 0 ? ": " + std::string(std::strerror(cause)) : std::string();
+        throw InputError(path, 0, 0, "cannot open the file" + why);
     }
-    for (std::size_t i = begin; i <= end; ++i) {
-        const unsigned char c = static_cast<unsigned char>(token[i]);
-        if (!(std::isalnum(c) || c == '_')) {
-            return false;
+    in_ = std::move(file);
+    lines_ = std::make_unique<LineReader>(*in_, name_);
+}
+
+FrameSource::FrameSource(std::unique_ptr<std::istream> in, const std::string& name, const Geometry& defaults)
+    : in_(std::move(in)), name_(name), defaults_(defaults), lines_(std::make_unique<LineReader>(*in_, name_)) {}
+
+FrameSource::~FrameSource() = default;
+
+bool FrameSource::hasLoggedResults() const { return parser_ && parser_->hasLoggedResults; }
+
+std::string FrameSource::loggedTuning() const { return parser_ ? parser_->loggedTuning : std::string(); }
+
+bool FrameSource::next(Event& event) {
+    std::string line;
+    while (ready_.empty() && !ended_) {
+        if (!lines_->next(line)) {
+            ended_ = true;
+            if (!parser_) {
+                throw InputError(name_, 0, 0,
+                                 lines_->lineNumber() == 0 ? "empty file" : "empty file (only blank lines)");
+            }
+            parser_->end(ready_);
+            break;
         }
+        if (!parser_) {
+            if (blank(line)) {
+                continue;
+            }
+            const bool csv = looksLikeCsvHeader(line);
+            parser_ = csv ? csvParser(name_, defaults_) : logParser(name_);
+            format_ = csv ? "csv" : "log";
+        }
+        parser_->line(line, lines_->lineNumber(), ready_);
     }
+    if (ready_.empty()) {
+        return false;
+    }
+    event = ready_.front();
+    ready_.pop_front();
     return true;
 }
 
-bool looksLikeCsvHeader(const std::string& line) {
-    if (line.find(',') == std::string::npos) {
-        return false;
+namespace {
+
+Stream collect(FrameSource& source) {
+    Stream stream;
+    stream.name = source.name();
+    Event event;
+    while (source.next(event)) {
+        stream.events.push_back(event);
     }
-    std::stringstream fields(line);
-    std::string token;
-    while (std::getline(fields, token, ',')) {
-        if (!isFieldName(token)) {
-            return false;
-        }
-    }
-    return true;
+    stream.format = source.format();
+    stream.hasLoggedResults = source.hasLoggedResults();
+    stream.loggedTuning = source.loggedTuning();
+    return stream;
 }
 
 }  // namespace
 
 Stream parseInputText(const std::string& text, const std::string& name, const Geometry& defaults) {
-    std::string body = text;
-    if (body.rfind("\xEF\xBB\xBF", 0) == 0) {
-        body.erase(0, 3);
-    }
-    const std::vector<std::string> lines = splitLines(body);
-    for (const std::string& line : lines) {
-        if (line.find_first_not_of(" \t") == std::string::npos) {
-            continue;
-        }
-        if (looksLikeCsvHeader(line)) {
-            return readCsv(lines, name, defaults);
-        }
-        break;
-    }
-    return parseLog(lines, name);
+    FrameSource source(std::make_unique<std::istringstream>(text), name, defaults);
+    return collect(source);
 }
 
 Stream loadInput(const std::string& path, const Geometry& defaults) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        throw InputError(path, 0, 0, "cannot open the file");
-    }
-    std::ostringstream content;
-    content << file.rdbuf();
-    if (file.bad()) {
-        throw InputError(path, 0, 0, "cannot read the file");
-    }
-    return parseInputText(content.str(), path, defaults);
+    FrameSource source(path, defaults);
+    return collect(source);
 }
 
 }  // namespace lunavel::replay

@@ -4,6 +4,9 @@
 #define LUNAVEL_REPLAY_INPUT_H
 
 #include <cstdint>
+#include <deque>
+#include <istream>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -74,8 +77,43 @@ struct Stream {
     std::size_t frameCount() const;
 };
 
-// Reads a file and tells its format from the content: a CSV when the first
-// non-empty line is a header of field names, a device log otherwise.
+class EventParser;
+
+// An input read event by event: memory stays flat however long the input is. The format is told from the
+// content: a CSV when the first line that is not blank is meant as a header of field names (see
+// looksLikeCsvHeader), a device log otherwise.
+class FrameSource {
+public:
+    // Opens PATH; throws InputError when it cannot (a directory, a missing file...).
+    FrameSource(const std::string& path, const Geometry& defaults);
+    // Reads IN, named NAME in messages.
+    FrameSource(std::unique_ptr<std::istream> in, const std::string& name, const Geometry& defaults);
+    ~FrameSource();
+    FrameSource(const FrameSource&) = delete;
+    FrameSource& operator=(const FrameSource&) = delete;
+
+    // The next event; false at the end of the input. Throws InputError for anything that does not read.
+    bool next(Event& event);
+
+    const std::string& name() const { return name_; }
+    // "log" or "csv", once next() has been called.
+    const std::string& format() const { return format_; }
+    // A log input: known in full at the end of the input.
+    bool hasLoggedResults() const;
+    std::string loggedTuning() const;
+
+private:
+    std::unique_ptr<std::istream> in_;
+    std::string name_;
+    Geometry defaults_;
+    std::unique_ptr<class LineReader> lines_;
+    std::unique_ptr<EventParser> parser_;
+    std::deque<Event> ready_;
+    std::string format_;
+    bool ended_ = false;
+};
+
+// The whole input as a stream: every event held, each a small fixed record.
 Stream loadInput(const std::string& path, const Geometry& defaults);
 Stream parseInputText(const std::string& text, const std::string& name, const Geometry& defaults);
 

@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "read/Numbers.h"
 
@@ -9,23 +11,59 @@ namespace lunavel::replay {
 
 namespace {
 
+// The library's information messages, exactly as it formats them. Every line of the library is read back against
+// its message in full, so that a garbled or reordered line is reported where it is, not skipped.
+constexpr const char* kInfoPrefix = "[%s.%-4d] Lunavel LOG: ";
+
+enum class Message { Frame, FinalOutput, InvalidInput, BuildTime, Algo, Reset, Tuning, Other };
+
+struct LibraryMessage {
+    Message kind;
+    const char* function;  // the name the line carries
+    const char* format;
+};
+
+const LibraryMessage kMessages[] = {
+    {Message::Other, "createSmoothAlgo", "[%s.%-4d] Lunavel LOG: Start creating SmoothAlgo"},
+    {Message::Other, "createSmoothAlgo", "[%s.%-4d] Lunavel LOG: In createSmoothAlgo, smoothHandle is nullptr"},
+    {Message::Other, "createSmoothAlgo", "[%s.%-4d] Lunavel LOG: createSmoothAlgo failed, return nullptr"},
+    {Message::Other, "getSmoothCropWindow",
+     "[%s.%-4d] Lunavel LOG: in getSmoothCropWindow, smoothHandle or smoothHandle->smooth is nullptr"},
+    {Message::BuildTime, "Smooth", "[%s.%-4d] Lunavel LOG: build time %s %s"},
+    {Message::Algo, "checkAlgoInfo", "[%s.%-4d] Lunavel LOG: delayNum[%d], platform[%d], streamType[%d]"},
+    {Message::Reset, "reset", "[%s.%-4d] Lunavel LOG: Smooth reset."},
+    {Message::Tuning, "readConfigFromXML",
+     "[%s.%-4d] Lunavel LOG: XMLConfig  BufferLen_delay[%d], BufferLen_noDelay[%d], staticThres[%f], "
+     "distanceThres[%f], sigma[%f], outputCoordType[%d], dumpFilePath[%s]"},
+    {Message::Other, "getSmoothCropWindow", "[%s.%-4d] Lunavel LOG: In getSmoothCropWindow, smoothInfo is nullptr"},
+    {Message::Other, "getSmoothCropWindow", "[%s.%-4d] Lunavel LOG: In getSmoothCropWindow, smoothOUtput is nullptr"},
+    {Message::Frame, "checkSmoothInfo",
+     "[%s.%-4d] Lunavel LOG: frameIndex[%lld], eisInfo.eisInputWidth[%d], eisInfo.eisInputHeight[%d], "
+     "eisInfo.eisOutputWidth[%d], eisInfo.eisOutputHeight[%d], eisInfo.cornerPointsDiff[0].x[%f], "
+     "eisInfo.cornerPointsDiff[0].y[%f], eisInfo.cornerPointsDiff[1].x[%f], eisInfo.cornerPointsDiff[1].y[%f], "
+     "eisInfo.cornerPointsDiff[2].x[%f], eisInfo.cornerPointsDiff[2].y[%f], eisInfo.cornerPointsDiff[3].x[%f], "
+     "eisInfo.cornerPointsDiff[3].y[%f], trackingInfo.rotation[%d], trackingInfo.centerPoint.x[%f], "
+     "trackingInfo.centerPoint.y[%f], trackingInfo.trackingInputWidth[%d], trackingInfo.trackingInputHeight[%d], "
+     "trackingInfo.cropWindowWidth[%d], trackingInfo.cropWindowHeight[%d], recordStatus[%d] "},
+    {Message::InvalidInput, "getSmoothCropWindow",
+     "[%s.%-4d] Lunavel LOG: [getSmoothCropWindow] Invalid input, reset smooth status"},
+    {Message::Other, "getSmoothCropWindow", "[%s.%-4d] Lunavel LOG: [getSmoothCropWindow] curItemIdx: %d"},
+    {Message::FinalOutput, "getSmoothCropWindow",
+     "[%s.%-4d] Lunavel LOG: [getSmoothCropWindow] Final Output, isResultValid: %d, cropCenter.x: %f, "
+     "cropCenter.y: %f cropWindowWidth: %d, cropWindowHeight: %d, timeCost: %f"},
+    {Message::Other, "transferToEISCoord",
+     "[%s.%-4d] Lunavel LOG: [transferToEISCoord] bufferItem.centerPoint.x: %f, bufferItem.centerPoint.y: %f "
+     "bufferItem cropWindwoHeight: %d, bufferItem cropWindowWidth: %d"},
+    {Message::Other, "fitToOutImageBound",
+     "[%s.%-4d] Lunavel LOG: [fitToOutImageBoud] centerPoint.x: %f, centerPoint.y: %f cropWidthHalf: %f, "
+     "cropHeightHalf: %f, outWidth: %f, outHeight: %F"},
+    {Message::Other, "GaussianFilter", "[%s.%-4d] Lunavel LOG: [GaussianFilter] sigma: %f"},
+    {Message::Other, "getGaussianFilterOneD", "[%s.%-4d] Lunavel LOG: %f"},
+    {Message::Other, "MotionFilter",
+     "[%s.%-4d] Lunavel LOG: [MotionFilter] curIdx: %d, staticThres: %f, distanceThres: %f"},
+};
+
 constexpr const char* kInfoMarker = "] Lunavel LOG: ";
-
-constexpr const char* kFrameFormat =
-    "frameIndex[%lld], eisInfo.eisInputWidth[%d], eisInfo.eisInputHeight[%d], eisInfo.eisOutputWidth[%d], "
-    "eisInfo.eisOutputHeight[%d], eisInfo.cornerPointsDiff[0].x[%f], eisInfo.cornerPointsDiff[0].y[%f], "
-    "eisInfo.cornerPointsDiff[1].x[%f], eisInfo.cornerPointsDiff[1].y[%f], eisInfo.cornerPointsDiff[2].x[%f], "
-    "eisInfo.cornerPointsDiff[2].y[%f], eisInfo.cornerPointsDiff[3].x[%f], eisInfo.cornerPointsDiff[3].y[%f], "
-    "trackingInfo.rotation[%d], trackingInfo.centerPoint.x[%f], trackingInfo.centerPoint.y[%f], "
-    "trackingInfo.trackingInputWidth[%d], trackingInfo.trackingInputHeight[%d], "
-    "trackingInfo.cropWindowWidth[%d], trackingInfo.cropWindowHeight[%d], recordStatus[%d]";
-
-constexpr const char* kFinalOutputStart = "[getSmoothCropWindow] Final Output";
-constexpr const char* kFinalOutputFormat =
-    "[getSmoothCropWindow] Final Output, isResultValid: %d, cropCenter.x: %f, cropCenter.y: %f "
-    "cropWindowWidth: %d, cropWindowHeight: %d, timeCost: %f";
-constexpr const char* kInvalidInput = "[getSmoothCropWindow] Invalid input";
-constexpr const char* kAlgoFormat = "delayNum[%d], platform[%d], streamType[%d]";
 
 bool isWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
 
@@ -65,7 +103,7 @@ bool headerAllowsLibrary(const std::string& header) {
 struct Field {
     std::string label;
     std::string text;
-    char conversion;  // 'L' for %lld, 'd' or 'f'
+    char conversion;  // 'L' for %lld, else the letter: 'd', 'f', 'F' or 's'
     std::size_t column;
 };
 
@@ -86,17 +124,25 @@ std::string labelBefore(const std::string& literal) {
     return label;
 }
 
-[[noreturn]] void badValue(const std::string& source, int lineNo, const Field& field, const char* kind) {
+[[noreturn]] void badValue(const std::string& source, int lineNo, const Field& field, NumberKind kind) {
+    const bool real = kind == NumberKind::Float || kind == NumberKind::Double;
+    if (real && std::string(whyNotNumber(field.text, kind)) == "out of range") {
+        throw InputError(source, lineNo, static_cast<int>(field.column + 1),
+                         quoted(field.text) + " is out of range for " + field.label + " (" + describe(kind) + ")");
+    }
     throw InputError(source, lineNo, static_cast<int>(field.column + 1),
-                     "cannot read \"" + field.text + "\" as " + kind + " for " + field.label);
+                     "cannot read " + quoted(field.text) + " as " + describe(kind) + " for " + field.label);
 }
 
-// Matches `line` from `pos` against a printf-like format of %lld, %d and %f;
-// only blanks may follow the last conversion.
+// Matches `line` from `pos` against a printf-like format of %lld, %d, %f, %F and %s; trailing blanks of
+// either are not compared.
 std::vector<Field> matchFormat(const std::string& source, int lineNo, const std::string& line, std::size_t pos,
-                               const char* format) {
+                               const std::string& format) {
     std::vector<Field> fields;
-    const std::string pattern = format;
+    const std::size_t patternEnd = format.find_last_not_of(' ');
+    const std::string pattern = format.substr(0, patternEnd == std::string::npos ? 0 : patternEnd + 1);
+    const std::size_t lineLast = line.find_last_not_of(" \t");
+    const std::size_t lineEnd = lineLast == std::string::npos || lineLast < pos ? pos : lineLast + 1;
     std::size_t p = 0;
     std::string previousLiteral;
     auto column = [](std::size_t offset) { return static_cast<int>(offset + 1); };
@@ -104,7 +150,7 @@ std::vector<Field> matchFormat(const std::string& source, int lineNo, const std:
         const std::size_t percent = pattern.find('%', p);
         const std::string literal = pattern.substr(p, percent == std::string::npos ? std::string::npos : percent - p);
         if (!literal.empty()) {
-            if (line.compare(pos, literal.size(), literal) != 0) {
+            if (pos > lineEnd || line.compare(pos, literal.size(), literal) != 0 || pos + literal.size() > lineEnd) {
                 throw InputError(source, lineNo, column(pos), "expected \"" + literal + "\"");
             }
             pos += literal.size();
@@ -113,24 +159,24 @@ std::vector<Field> matchFormat(const std::string& source, int lineNo, const std:
         if (percent == std::string::npos) {
             break;
         }
-        char conversion = 'f';
+        char conversion = pattern[percent + 1];
         std::size_t after = percent + 2;
         if (startsWith(pattern, percent, "%lld")) {
             conversion = 'L';
             after = percent + 4;
-        } else if (pattern[percent + 1] == 'd') {
-            conversion = 'd';
         }
         const std::size_t nextPercent = pattern.find('%', after);
         const std::string nextLiteral =
             pattern.substr(after, nextPercent == std::string::npos ? std::string::npos : nextPercent - after);
         std::size_t end = 0;
         if (nextLiteral.empty()) {
-            end = line.find_last_not_of(" \t");
-            end = end == std::string::npos || end < pos ? pos : end + 1;
+            end = lineEnd;
         } else {
-            end = line.find(nextLiteral, pos);
-            if (end == std::string::npos) {
+            // The format's last literal ends the line: a text value may hold it too.
+            end = nextPercent == std::string::npos && lineEnd >= nextLiteral.size()
+                      ? line.rfind(nextLiteral, lineEnd - nextLiteral.size())
+                      : line.find(nextLiteral, pos);
+            if (end == std::string::npos || end < pos || end > lineEnd) {
                 throw InputError(source, lineNo, column(pos),
                                  "expected a value followed by \"" + nextLiteral + "\" for " +
                                      labelBefore(previousLiteral));
@@ -142,17 +188,17 @@ std::vector<Field> matchFormat(const std::string& source, int lineNo, const std:
         int32_t narrow = 0;
         double real = 0.0;
         if (conversion == 'L' && !readInt64(field.text, whole)) {
-            badValue(source, lineNo, field, "a 64-bit integer");
+            badValue(source, lineNo, field, NumberKind::Int64);
         } else if (conversion == 'd' && !readInt32(field.text, narrow)) {
-            badValue(source, lineNo, field, "a 32-bit integer");
-        } else if (conversion == 'f' && !readDouble(field.text, real)) {
-            badValue(source, lineNo, field, "a number");
+            badValue(source, lineNo, field, NumberKind::Int32);
+        } else if ((conversion == 'f' || conversion == 'F') && !readDouble(field.text, real)) {
+            badValue(source, lineNo, field, NumberKind::Double);
         }
         fields.push_back(field);
         pos = end;
         p = after;
     }
-    if (line.find_first_not_of(" \t", pos) != std::string::npos) {
+    if (pos < lineEnd) {
         throw InputError(source, lineNo, column(pos), "unexpected text after the record");
     }
     return fields;
@@ -161,7 +207,7 @@ std::vector<Field> matchFormat(const std::string& source, int lineNo, const std:
 int32_t int32Of(const std::string& source, int lineNo, const Field& field) {
     int32_t value = 0;
     if (!readInt32(field.text, value)) {
-        badValue(source, lineNo, field, "a 32-bit integer");
+        badValue(source, lineNo, field, NumberKind::Int32);
     }
     return value;
 }
@@ -169,7 +215,7 @@ int32_t int32Of(const std::string& source, int lineNo, const Field& field) {
 int64_t int64Of(const std::string& source, int lineNo, const Field& field) {
     int64_t value = 0;
     if (!readInt64(field.text, value)) {
-        badValue(source, lineNo, field, "a 64-bit integer");
+        badValue(source, lineNo, field, NumberKind::Int64);
     }
     return value;
 }
@@ -177,7 +223,7 @@ int64_t int64Of(const std::string& source, int lineNo, const Field& field) {
 float floatOf(const std::string& source, int lineNo, const Field& field) {
     float value = 0.0f;
     if (!readFloat(field.text, value)) {
-        badValue(source, lineNo, field, "a number");
+        badValue(source, lineNo, field, NumberKind::Float);
     }
     return value;
 }
@@ -185,7 +231,7 @@ float floatOf(const std::string& source, int lineNo, const Field& field) {
 double doubleOf(const std::string& source, int lineNo, const Field& field) {
     double value = 0.0;
     if (!readDouble(field.text, value)) {
-        badValue(source, lineNo, field, "a number");
+        badValue(source, lineNo, field, NumberKind::Double);
     }
     return value;
 }
@@ -246,93 +292,176 @@ std::optional<LibraryLine> findLibraryLine(const std::string& line) {
     return LibraryLine{line.substr(i, nameEnd - i), marker + std::strlen(kInfoMarker)};
 }
 
-Stream parseLog(const std::vector<std::string>& lines, const std::string& name) {
-    Stream stream;
-    stream.name = name;
-    stream.format = "log";
-    std::optional<std::size_t> lastFrame;
+namespace {
 
-    const std::string tagSuffix = std::string("(") + kLibraryTag + ")";
-    for (std::size_t n = 0; n < lines.size(); ++n) {
-        std::string line = lines[n];
+std::string messageText(const LibraryMessage& message) {
+    const std::size_t prefix = std::strlen(kInfoPrefix);
+    return std::strncmp(message.format, kInfoPrefix, prefix) == 0 ? message.format + prefix : message.format;
+}
+
+// The text before the first conversion: how a message starts.
+std::string leadOf(const std::string& text) { return text.substr(0, text.find('%')); }
+
+class LogReader : public EventParser {
+public:
+    explicit LogReader(std::string name) : name_(std::move(name)) {}
+
+    void line(const std::string& text, int lineNo, std::deque<Event>& ready) override {
+        std::string line = text;
         // logcat's "process" format puts the tag at the end of the line.
+        const std::string tagSuffix = std::string("(") + kLibraryTag + ")";
         const std::size_t lastChar = line.find_last_not_of(" \t");
         if (lastChar != std::string::npos && lastChar + 1 >= tagSuffix.size() &&
             line.compare(lastChar + 1 - tagSuffix.size(), tagSuffix.size(), tagSuffix) == 0) {
             line.erase(lastChar + 1 - tagSuffix.size());
         }
-        const int lineNo = static_cast<int>(n + 1);
         const std::optional<LibraryLine> found = findLibraryLine(line);
         if (!found) {
-            continue;
+            return;
         }
         const std::size_t at = found->messageStart;
-        const std::string& function = found->function;
-
-        if (function == "checkSmoothInfo" && startsWith(line, at, "frameIndex[")) {
-            Event event;
-            event.kind = EventKind::Frame;
-            event.frame = frameOf(name, lineNo, matchFormat(name, lineNo, line, at, kFrameFormat));
-            event.line = lineNo;
-            stream.events.push_back(event);
-            lastFrame = stream.events.size() - 1;
-        } else if (function == "getSmoothCropWindow" && startsWith(line, at, kFinalOutputStart)) {
-            const std::vector<Field> f = matchFormat(name, lineNo, line, at, kFinalOutputFormat);
-            LoggedResult result;
-            result.centerXText = f[1].text;
-            result.centerYText = f[2].text;
-            result.centerX = doubleOf(name, lineNo, f[1]);
-            result.centerY = doubleOf(name, lineNo, f[2]);
-            result.cropWindowWidth = int32Of(name, lineNo, f[3]);
-            result.cropWindowHeight = int32Of(name, lineNo, f[4]);
-            result.line = lineNo;
-            if (!lastFrame) {
-                continue;  // the excerpt starts inside a call whose record it does not hold
+        const LibraryMessage* message = identify(*found, line, lineNo);
+        if (message == nullptr) {
+            return;
+        }
+        const std::vector<Field> f = matchFormat(name_, lineNo, line, at, messageText(*message));
+        switch (message->kind) {
+            case Message::Frame: {
+                Event event;
+                event.kind = EventKind::Frame;
+                event.frame = frameOf(name_, lineNo, f);
+                event.line = lineNo;
+                push(event, ready);
+                ++frames_;
+                break;
             }
-            Event& frame = stream.events[*lastFrame];
-            if (*lastFrame + 1 != stream.events.size() || frame.logged || frame.loggedRefused) {
-                throw InputError(name, lineNo, static_cast<int>(at + 1),
-                                 "a \"Final Output\" line that follows no frame record of its own (line " +
-                                     std::to_string(frame.line) +
-                                     " has its result already); are two engines logging at once?");
+            case Message::FinalOutput: {
+                LoggedResult result;
+                result.centerXText = f[1].text;
+                result.centerYText = f[2].text;
+                result.centerX = doubleOf(name_, lineNo, f[1]);
+                result.centerY = doubleOf(name_, lineNo, f[2]);
+                result.cropWindowWidth = int32Of(name_, lineNo, f[3]);
+                result.cropWindowHeight = int32Of(name_, lineNo, f[4]);
+                result.line = lineNo;
+                if (frames_ == 0) {
+                    return;  // the excerpt starts inside a call whose record it does not hold
+                }
+                if (!pending_ || pending_->kind != EventKind::Frame || pending_->logged || pending_->loggedRefused) {
+                    throw InputError(name_, lineNo, static_cast<int>(at + 1),
+                                     "a \"Final Output\" line that follows no frame record of its own (line " +
+                                         std::to_string(lastFrameLine_) +
+                                         " has its result already); are two engines logging at once?");
+                }
+                pending_->logged = result;
+                hasLoggedResults = true;
+                break;
             }
-            frame.logged = result;
-            stream.hasLoggedResults = true;
-        } else if (function == "getSmoothCropWindow" && startsWith(line, at, kInvalidInput)) {
-            if (lastFrame && *lastFrame + 1 == stream.events.size()) {
-                stream.events[*lastFrame].loggedRefused = true;
-            }
-        } else if (function == "Smooth" && startsWith(line, at, "build time ")) {
-            Event event;
-            event.kind = EventKind::NewEngine;
-            event.line = lineNo;
-            stream.events.push_back(event);
-        } else if (function == "checkAlgoInfo" && startsWith(line, at, "delayNum[")) {
-            const std::vector<Field> f = matchFormat(name, lineNo, line, at, kAlgoFormat);
-            const AlgoInfo algo{int32Of(name, lineNo, f[0]), int32Of(name, lineNo, f[1]), int32Of(name, lineNo, f[2])};
-            if (stream.events.empty() || stream.events.back().kind != EventKind::NewEngine ||
-                stream.events.back().algoInfo) {
+            case Message::InvalidInput:
+                if (pending_ && pending_->kind == EventKind::Frame) {
+                    pending_->loggedRefused = true;
+                }
+                break;
+            case Message::BuildTime: {
                 Event event;
                 event.kind = EventKind::NewEngine;
                 event.line = lineNo;
-                stream.events.push_back(event);
+                push(event, ready);
+                break;
             }
-            stream.events.back().algoInfo = algo;
-        } else if (function == "reset" && startsWith(line, at, "Smooth reset.")) {
-            Event event;
-            event.kind = EventKind::Reset;
-            event.line = lineNo;
-            stream.events.push_back(event);
-        } else if (function == "readConfigFromXML" && startsWith(line, at, "XMLConfig")) {
-            stream.loggedTuning = trimmed(line.substr(at));
+            case Message::Algo: {
+                const AlgoInfo algo{int32Of(name_, lineNo, f[0]), int32Of(name_, lineNo, f[1]),
+                                    int32Of(name_, lineNo, f[2])};
+                if (!pending_ || pending_->kind != EventKind::NewEngine || pending_->algoInfo) {
+                    Event event;
+                    event.kind = EventKind::NewEngine;
+                    event.line = lineNo;
+                    push(event, ready);
+                }
+                pending_->algoInfo = algo;
+                break;
+            }
+            case Message::Reset: {
+                Event event;
+                event.kind = EventKind::Reset;
+                event.line = lineNo;
+                push(event, ready);
+                break;
+            }
+            case Message::Tuning: loggedTuning = trimmed(line.substr(at)); break;
+            case Message::Other: break;
         }
     }
-    if (stream.frameCount() == 0) {
-        throw InputError(name, 0, 0,
-                         "no frame record of the library found (a checkSmoothInfo line under the tag " +
-                             std::string(kLibraryTag) + "); is this a device log or a CSV with a header line?");
+
+    void end(std::deque<Event>& ready) override {
+        if (pending_) {
+            ready.push_back(*pending_);
+            pending_.reset();
+        }
+        if (frames_ == 0) {
+            throw InputError(name_, 0, 0,
+                             "no frame record of the library found (a checkSmoothInfo line under the tag " +
+                                 std::string(kLibraryTag) + "); is this a device log or a CSV with a header line?");
+        }
     }
-    return stream;
-}
+
+private:
+    // The newest event waits for the lines that belong to its call (its result, its refusal, the engine's
+    // creation values); the one before goes out.
+    void push(const Event& event, std::deque<Event>& ready) {
+        if (pending_) {
+            ready.push_back(*pending_);
+        }
+        pending_ = event;
+        if (event.kind == EventKind::Frame) {
+            lastFrameLine_ = event.line;
+        }
+    }
+
+    // The message a library line is, or null for a line the library does not write.
+    const LibraryMessage* identify(const LibraryLine& found, const std::string& line, int lineNo) const {
+        const std::size_t at = found.messageStart;
+        const LibraryMessage* only = nullptr;
+        std::size_t candidates = 0;
+        for (const LibraryMessage& m : kMessages) {
+            if (found.function != m.function) {
+                continue;
+            }
+            ++candidates;
+            only = &m;
+            const std::string lead = leadOf(messageText(m));
+            if (!lead.empty() && startsWith(line, at, lead.c_str())) {
+                return &m;
+            }
+        }
+        if (candidates == 1) {
+            return only;
+        }
+        if (candidates > 1) {
+            throw InputError(name_, lineNo, static_cast<int>(at + 1),
+                             "a line of " + found.function + " that is none of its messages: " +
+                                 quoted(line.substr(at)));
+        }
+        for (const LibraryMessage& m : kMessages) {
+            const std::string lead = leadOf(messageText(m));
+            if (lead.size() >= 8 && startsWith(line, at, lead.c_str())) {
+                const std::size_t nameStart = line.rfind('[', at - 1) + 1;
+                throw InputError(name_, lineNo, static_cast<int>(nameStart + 1),
+                                 "the message of " + std::string(m.function) + " under the name " +
+                                     quoted(found.function));
+            }
+        }
+        return nullptr;
+    }
+
+    std::string name_;
+    std::optional<Event> pending_;
+    std::size_t frames_ = 0;
+    int lastFrameLine_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<EventParser> logParser(const std::string& name) { return std::make_unique<LogReader>(name); }
 
 }  // namespace lunavel::replay

@@ -4,10 +4,11 @@
 #ifndef LUNAVEL_REPLAY_LOG_PARSER_H
 #define LUNAVEL_REPLAY_LOG_PARSER_H
 
+#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
+#include "read/EventParser.h"
 #include "read/Input.h"
 
 namespace lunavel::replay {
@@ -23,9 +24,10 @@ struct LibraryLine {
 // The library line inside `line`, or nothing for a line of another tag or program.
 std::optional<LibraryLine> findLibraryLine(const std::string& line);
 
-// Frame records, resets, engine starts and the logged results. Throws InputError
-// for a library line that does not read back, and for a log without frame records.
-Stream parseLog(const std::vector<std::string>& lines, const std::string& name);
+// Frame records, resets, engine starts and the logged results. Every library line must read back as one of the
+// library's messages; one that is written by a function of the library, or starts like one of its messages,
+// and does not read back is an InputError at its own line and column, as is a log without frame records.
+std::unique_ptr<EventParser> logParser(const std::string& name);
 
 }  // namespace lunavel::replay
 

@@ -13,6 +13,19 @@ bool readInt64(const std::string& text, int64_t& value);
 bool readFloat(const std::string& text, float& value);
 bool readDouble(const std::string& text, double& value);
 
+// The kinds of number the readers take, for messages.
+enum class NumberKind { Int32, Int64, Float, Double };
+
+// What a failed read of TEXT as KIND was: "out of range" when TEXT is a whole number
+// (or a real number) beyond the kind's range, "not a number" otherwise.
+const char* whyNotNumber(const std::string& text, NumberKind kind);
+// "a 32-bit integer", "a 64-bit integer", "a number".
+const char* describe(NumberKind kind);
+
+// TEXT quoted for a message: control bytes, NUL and bytes above 0x7e as \xNN (tab, CR
+// and LF as \t, \r, \n), and at most 40 bytes of it followed by "... (N bytes)".
+std::string quoted(const std::string& text);
+
 // Trims blanks and tabs at both ends.
 std::string trimmed(const std::string& text);
 

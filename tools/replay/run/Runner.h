@@ -3,7 +3,10 @@
 #ifndef LUNAVEL_REPLAY_RUNNER_H
 #define LUNAVEL_REPLAY_RUNNER_H
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -57,6 +60,8 @@ struct CallRecord {
 struct RunResult {
     std::vector<CallRecord> calls;
     std::vector<EngineSettings> engines;
+    // The logged results the calls point at, when the run was fed from a FrameSource rather than a Stream.
+    std::deque<LoggedResult> logged;
 };
 
 class RunError : public std::runtime_error {
@@ -64,8 +69,31 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The log lines of the engines go to the calling thread's log sink.
-// Throws RunError when an engine cannot be built.
+// The most memory the tool lets one engine take for its frames and its kernel; a tuning or a delay that asks for
+// more is refused by name before the engine is built.
+inline constexpr std::size_t kLargestEngineBytes = std::size_t{1} << 30;
+
+// Runs events one at a time, as they are read. The log lines of the engines go to the calling thread's log
+// sink. Throws RunError when an engine cannot be built.
+class StreamRunner {
+public:
+    // Without KEEPSLOGGED the events' logged results must outlive the run (a Stream's do); with it, they are
+    // copied into the result.
+    StreamRunner(const RunConfig& config, bool keepsLogged);
+    ~StreamRunner();
+    StreamRunner(const StreamRunner&) = delete;
+    StreamRunner& operator=(const StreamRunner&) = delete;
+
+    void take(const Event& event);
+    RunResult& result() { return result_; }
+
+private:
+    RunResult result_;
+    std::unique_ptr<class EngineRun> run_;
+    bool keepsLogged_ = false;
+};
+
+// The whole stream through a StreamRunner.
 RunResult runStream(const Stream& stream, const RunConfig& config);
 
 }  // namespace lunavel::replay

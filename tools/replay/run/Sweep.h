@@ -3,6 +3,8 @@
 #ifndef LUNAVEL_REPLAY_SWEEP_H
 #define LUNAVEL_REPLAY_SWEEP_H
 
+#include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -31,6 +33,13 @@ std::vector<SweepAxis> parseSweep(const std::vector<std::string>& arguments);
 // Every combination of the axes' values, the last axis varying fastest.
 std::vector<std::vector<std::string>> combinations(const std::vector<SweepAxis>& axes);
 
+// How many combinations there are, saturating at UINT64_MAX; and the one at INDEX, in the order above.
+uint64_t combinationCount(const std::vector<SweepAxis>& axes);
+std::vector<std::string> combinationAt(const std::vector<SweepAxis>& axes, uint64_t index);
+
+// The most runs (inputs x combinations) a sweep makes unless --max-runs says otherwise.
+inline constexpr uint64_t kDefaultMaxRuns = 10000;
+
 // The base tuning file (when it loads and has its root) with the swept tuning
 // values set; "smoothBufferLen" sets both of its lengths. Returns false when the
 // file cannot be written.
@@ -44,11 +53,21 @@ struct SweepRow {
     Summary summary;
 };
 
-// Rows ordered by input, then combination. Tuning files go into `tuningFolder`.
-// Progress goes to standard error when `progress` is set.
+// Hands every row to ONROW as soon as it and every row before it are done, ordered by input, then combination,
+// on the thread that finished it (one call at a time). Memory stays flat in the number of combinations: a
+// combination is made when its run starts, and a row is kept only until the rows before it are out. A
+// combination that sets a tuning key has its tuning file written into `tuningFolder` when its first run starts,
+// one file for the combinations that differ only in delay (the file does not hold it). Progress goes to standard
+// error when `progress` is set. After a failed run no new run starts; the failure is rethrown.
+void runSweep(const std::vector<Stream>& inputs, const std::vector<SweepAxis>& axes, const RunConfig& base,
+              const std::string& tuningFolder, bool progress, const std::function<void(const SweepRow&)>& onRow);
+// The same, every row collected: for small sweeps.
 std::vector<SweepRow> runSweep(const std::vector<Stream>& inputs, const std::vector<SweepAxis>& axes,
                                const RunConfig& base, const std::string& tuningFolder, bool progress);
 
+// sweep.csv: its header line, one row's line, and the whole table.
+std::string sweepCsvHeader();
+std::string sweepCsvRow(const SweepRow& row);
 std::string sweepCsv(const std::vector<SweepRow>& rows);
 
 }  // namespace lunavel::replay

@@ -3,9 +3,12 @@
 #ifndef LUNAVEL_REPLAY_OUTPUT_FILE_H
 #define LUNAVEL_REPLAY_OUTPUT_FILE_H
 
-#include <fstream>
+#include <memory>
+#include <ostream>
+#include <streambuf>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace lunavel::replay {
 
@@ -24,7 +27,7 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    std::ostream& stream() { return file_; }
+    std::ostream& stream() { return stream_; }
     const std::string& path() const { return path_; }
 
     // Flushes, closes and renames the temporary to PATH; throws OutputError (and removes the temporary) on
@@ -34,14 +37,59 @@ public:
 private:
     void discard() noexcept;
 
+    // Writes to a descriptor and keeps the first failure's errno, which a file stream would lose.
+    class Buffer : public std::streambuf {
+    public:
+        explicit Buffer(int fd) : fd_(fd) { setp(data_, data_ + sizeof data_); }
+        int error() const { return error_; }
+        bool drain();
+
+    protected:
+        int_type overflow(int_type c) override;
+        int sync() override { return drain() ? 0 : -1; }
+
+    private:
+        int fd_;
+        int error_ = 0;
+        char data_[64 * 1024];
+    };
+
     std::string path_;
     std::string temporary_;
-    std::ofstream file_;
+    int fd_ = -1;
+    std::unique_ptr<Buffer> buffer_;
+    std::ostream stream_;
     bool done_ = false;
 };
 
 // The whole of CONTENT under PATH, through an OutputFile.
 void writeWholeFile(const std::string& path, const std::string& content);
+
+// A table that grows as a long run goes: each row reaches the disk whole, in one write, so that a run killed
+// half way keeps every row it finished. A write that fails cuts the file back to its last whole row and throws
+// OutputError.
+class RowFile {
+public:
+    // Creates PATH (replacing a file of that name) and writes HEADER, a whole line.
+    RowFile(std::string path, const std::string& header);
+    ~RowFile();
+    RowFile(const RowFile&) = delete;
+    RowFile& operator=(const RowFile&) = delete;
+
+    void append(const std::string& row);
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    long long size_ = 0;
+};
+
+// Removes from FOLDER what an earlier run of the tool left there: results.csv, plot.svg, sweep.csv, the sweep's
+// tuning files (sweep-tuning/tuning-*.xml), the recorder's trajectory_original_*.csv and
+// trajectory_smoothed_*.csv, and temporaries of runs that are no longer alive. Nothing else is touched, and
+// none of the files in KEEP (this run's inputs: a row's tuning file replayed alone, say).
+void removeStaleOutputs(const std::string& folder, const std::vector<std::string>& keep = {});
 
 }  // namespace lunavel::replay
 

@@ -1,22 +1,28 @@
 #include "write/ResultsCsv.h"
 
+#include <sstream>
+
 #include "read/Numbers.h"
 
 namespace lunavel::replay {
 
-std::string resultsCsv(const RunResult& run) {
-    std::string out = std::string(kResultsHeader) + "\n";
+void writeResultsCsv(std::ostream& out, const RunResult& run) {
+    out << kResultsHeader << "\n";
     for (const CallRecord& call : run.calls) {
         const SmoothOutput& o = call.output;
         if (o.isResultValid) {
-            out += std::to_string(o.frameIndex) + "," + std::to_string(call.ret) + ",1," +
-                   exactFloat(o.cropCenter.x) + "," + exactFloat(o.cropCenter.y) + "," +
-                   std::to_string(o.cropWindowWidth) + "," + std::to_string(o.cropWindowHeight) + "\n";
+            out << o.frameIndex << "," << call.ret << ",1," << exactFloat(o.cropCenter.x) << ","
+                << exactFloat(o.cropCenter.y) << "," << o.cropWindowWidth << "," << o.cropWindowHeight << "\n";
         } else {
-            out += std::to_string(call.frameIndex) + "," + std::to_string(call.ret) + ",0,,,,\n";
+            out << call.frameIndex << "," << call.ret << ",0,,,,\n";
         }
     }
-    return out;
+}
+
+std::string resultsCsv(const RunResult& run) {
+    std::ostringstream out;
+    writeResultsCsv(out, run);
+    return out.str();
 }
 
 }  // namespace lunavel::replay

@@ -2,6 +2,7 @@
 #ifndef LUNAVEL_REPLAY_RESULTS_CSV_H
 #define LUNAVEL_REPLAY_RESULTS_CSV_H
 
+#include <ostream>
 #include <string>
 
 #include "run/Runner.h"
@@ -15,6 +16,7 @@ inline constexpr const char* kResultsHeader =
 // back); a row without one carries the frameIndex of the record the call was
 // given and leaves the window columns empty.
 std::string resultsCsv(const RunResult& run);
+void writeResultsCsv(std::ostream& out, const RunResult& run);
 
 }  // namespace lunavel::replay
 

@@ -23,6 +23,8 @@ double secondDifference(Point2f a, Point2f b, Point2f c) {
     return std::hypot(dx, dy);
 }
 
+bool finite(Point2f p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
 std::string printed(const char* format, double value) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, format, value);
@@ -34,14 +36,29 @@ std::string printed(const char* format, double value) {
 Summary summarize(const RunResult& run) {
     Summary s;
     s.frames = run.calls.size();
+    // The results that count, each with its stretch: a new run of the engine or a result left out starts another.
     std::vector<const CallRecord*> results;
+    std::vector<std::size_t> stretchOf;
+    std::size_t stretch = 0;
+    int lastRun = -1;
     for (const CallRecord& call : run.calls) {
         s.withoutSubject += call.accepted ? 0 : 1;
-        if (call.output.isResultValid) {
-            results.push_back(&call);
+        if (!call.output.isResultValid) {
+            continue;
         }
+        ++s.results;
+        if (!finite(call.output.cropCenter) || !finite(call.resultTracked)) {
+            ++s.nonFinite;
+            ++stretch;
+            continue;
+        }
+        if (call.run != lastRun) {
+            ++stretch;
+            lastRun = call.run;
+        }
+        results.push_back(&call);
+        stretchOf.push_back(stretch);
     }
-    s.results = results.size();
 
     double distanceSum = 0.0;
     for (const CallRecord* r : results) {
@@ -83,7 +100,7 @@ Summary summarize(const RunResult& run) {
         const CallRecord& a = *results[i - 1];
         const CallRecord& b = *results[i];
         const CallRecord& c = *results[i + 1];
-        if (a.run != b.run || b.run != c.run) {
+        if (stretchOf[i - 1] != stretchOf[i] || stretchOf[i] != stretchOf[i + 1]) {
             continue;
         }
         trackedSum += secondDifference(a.resultTracked, b.resultTracked, c.resultTracked);
@@ -99,7 +116,8 @@ Summary summarize(const RunResult& run) {
     for (std::size_t i = 1; i < results.size(); ++i) {
         const CallRecord& previous = *results[i - 1];
         const CallRecord& current = *results[i];
-        const bool held = previous.run == current.run && previous.output.cropCenter.x == current.output.cropCenter.x &&
+        const bool held = stretchOf[i - 1] == stretchOf[i] &&
+                          previous.output.cropCenter.x == current.output.cropCenter.x &&
                           previous.output.cropCenter.y == current.output.cropCenter.y;
         if (!held) {
             open = nullptr;
@@ -120,11 +138,13 @@ Summary summarize(const RunResult& run) {
         }
         const double dx = std::fabs(static_cast<double>(current.output.cropCenter.x - current.resultTracked.x));
         const double dy = std::fabs(static_cast<double>(current.output.cropCenter.y - current.resultTracked.y));
-        if (dx > 0.25 * current.output.cropWindowWidth || dy > 0.25 * current.output.cropWindowHeight) {
+        const bool sized = current.output.cropWindowWidth > 0 && current.output.cropWindowHeight > 0;
+        if (sized && (dx > 0.25 * current.output.cropWindowWidth || dy > 0.25 * current.output.cropWindowHeight)) {
             open->walkedAway = true;
         }
     }
-    s.heldPercent = s.results > 0 ? 100.0 * static_cast<double>(s.held) / static_cast<double>(s.results) : 0.0;
+    s.heldPercent =
+        results.empty() ? 0.0 : 100.0 * static_cast<double>(s.held) / static_cast<double>(results.size());
     for (std::size_t h = 0; h < s.holds.size(); ++h) {
         if (s.holds[h].length > s.holds[s.longestHold].length) {
             s.longestHold = h;
@@ -218,6 +238,10 @@ std::string formatReport(const Stream& stream, const RunResult& run, const Summa
     line("frames", std::to_string(s.frames));
     line("results", std::to_string(s.results));
     line("frames without subject", std::to_string(s.withoutSubject));
+    if (s.nonFinite > 0) {
+        line("results not finite", std::to_string(s.nonFinite) +
+                                       " (a centre that is not a finite number; left out of the figures below)");
+    }
     line("held frames", std::to_string(s.held) + " (" + printed("%.1f", s.heldPercent) + " % of the results)");
     if (s.jitterSamples > 0) {
         line("jitter, tracked", printed("%.3f", s.trackedJitter) + " px/frame^2");
@@ -227,7 +251,7 @@ std::string formatReport(const Stream& stream, const RunResult& run, const Summa
     } else {
         line("jitter", "n/a (fewer than three results in a row)");
     }
-    if (s.results > 0) {
+    if (s.results > s.nonFinite) {
         line("window to subject, mean", px(s.meanDistance));
         line("window to subject, max", px(s.maxDistance) + " at frame " + frameOf(s.maxDistanceCall));
     }

@@ -19,16 +19,19 @@ struct Hold {
     double maxDrift = 0.0;      // largest distance of the subject from the held window, px
     std::size_t maxDriftCall = 0;
     // The subject left the central half of the crop (off by more than a quarter
-    // of the crop's width or height) while the window held.
+    // of the crop's width or height) while the window held. Never for a crop whose size is not positive.
     bool walkedAway = false;
 };
 
 struct Summary {
     std::size_t frames = 0;
     std::size_t results = 0;
+    // Results whose returned or tracked centre is not finite: counted here, left out of every figure below,
+    // and a break between runs of consecutive results.
+    std::size_t nonFinite = 0;
     std::size_t withoutSubject = 0;
     std::size_t held = 0;
-    double heldPercent = 0.0;  // of the results
+    double heldPercent = 0.0;  // of the results with finite centres
     // Mean absolute second difference of the centre, px/frame^2, over the same
     // triplets of consecutive results for both; NaN without a triplet.
     double trackedJitter = 0.0;

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <vector>
 
 namespace lunavel::replay {
 
@@ -59,7 +61,11 @@ std::vector<double> ticks(double lo, double hi, int count, double& stepOut) {
     const double step = (unit < 1.5 ? 1.0 : unit < 3.5 ? 2.0 : unit < 7.5 ? 5.0 : 10.0) * power;
     stepOut = step;
     std::vector<double> values;
-    for (double v = std::ceil(lo / step) * step; v <= hi + step * 1e-9; v += step) {
+    if (!(step > 0.0) || !std::isfinite(step)) {
+        return values;
+    }
+    // A step lost in the rounding of its values would never end the loop.
+    for (double v = std::ceil(lo / step) * step; v <= hi + step * 1e-9 && values.size() < 64; v += step) {
         values.push_back(std::fabs(v) < step * 1e-9 ? 0.0 : v);
     }
     return values;
@@ -90,12 +96,91 @@ struct Range {
     }
 };
 
+// The points of one pixel column: all of them while there are at most four, else the first, the lowest, the
+// highest and the last, in their order. A line through them looks the same at screen resolution.
+class Column {
+public:
+    void add(double x, double v) {
+        if (raw_.size() < 4 && !summarised_) {
+            raw_.emplace_back(x, v);
+            return;
+        }
+        if (!summarised_) {
+            summarised_ = true;
+            first_ = raw_.front();
+            last_ = raw_.front();
+            low_ = raw_.front();
+            high_ = raw_.front();
+            for (const auto& p : raw_) {
+                take(p);
+            }
+            raw_.clear();
+        }
+        take({x, v});
+    }
+    void flushInto(std::vector<std::pair<double, double>>& out) {
+        if (!summarised_) {
+            out.insert(out.end(), raw_.begin(), raw_.end());
+        } else {
+            std::pair<double, double> picks[4] = {first_, low_, high_, last_};
+            std::sort(std::begin(picks), std::end(picks));
+            for (std::size_t i = 0; i < 4; ++i) {
+                if (i == 0 || picks[i] != picks[i - 1]) {
+                    out.push_back(picks[i]);
+                }
+            }
+        }
+        raw_.clear();
+        summarised_ = false;
+    }
+
+private:
+    void take(std::pair<double, double> p) {
+        last_ = p;
+        if (p.second < low_.second) {
+            low_ = p;
+        }
+        if (p.second > high_.second) {
+            high_ = p;
+        }
+    }
+
+    std::vector<std::pair<double, double>> raw_;
+    bool summarised_ = false;
+    std::pair<double, double> first_, last_, low_, high_;
+};
+
+// Points binned by pixel column as they come, so that a series holds a few points per column at any length.
 struct Series {
     std::string id;
     const char* colour;
     double width;
     std::string dash;
     std::vector<std::pair<double, double>> points;  // (x position, value)
+    long column = -1;
+    Column open;
+    std::function<double(double)> toPixel;
+
+    void add(double x, double v) {
+        // A NaN centre is a value the engine accepts; it has no place on the plot.
+        if (!std::isfinite(x) || !std::isfinite(v)) {
+            return;
+        }
+        const long c = static_cast<long>(std::floor(toPixel(x)));
+        if (c != column) {
+            open.flushInto(points);
+            column = c;
+        }
+        open.add(x, v);
+    }
+    void finish() { open.flushInto(points); }
+};
+
+// Stretches of the plot's x axis, merged where they touch at screen resolution.
+struct Band {
+    double x0;
+    double x1;
+    bool away;
 };
 
 class Plot {
@@ -143,16 +228,21 @@ public:
                "</text>\n";
         out += "<rect x=\"" + num(kLeft) + "\" y=\"" + num(top) + "\" width=\"" + num(kPlotWidth) + "\" height=\"" +
                num(height) + "\" fill=\"#ffffff\" stroke=\"none\"/>\n";
-        for (const Hold& hold : summary_.holds) {
-            const double x0 = px(xOf(hold.firstCall)) - halfFrame;
-            const double x1 = px(xOf(hold.lastCall)) + halfFrame;
-            out += "<rect class=\"" + std::string(hold.walkedAway ? "held-away" : "held") + "\" x=\"" + num(x0) +
-                   "\" y=\"" + num(top) + "\" width=\"" + num(std::max(1.0, x1 - x0)) + "\" height=\"" + num(height) +
-                   "\" fill=\"" + (hold.walkedAway ? kAwayColour : kHeldColour) + "\"/>\n";
+        for (const Band& band : bands(halfFrame)) {
+            out += "<rect class=\"" + std::string(band.away ? "held-away" : "held") + "\" x=\"" + num(band.x0) +
+                   "\" y=\"" + num(top) + "\" width=\"" + num(std::max(1.0, band.x1 - band.x0)) + "\" height=\"" +
+                   num(height) + "\" fill=\"" + (band.away ? kAwayColour : kHeldColour) + "\"/>\n";
         }
+        long lastColumn = std::numeric_limits<long>::min();
         for (std::size_t i = 0; i < run_.calls.size(); ++i) {
             if (!run_.calls[i].accepted) {
                 const double x = px(xOf(i));
+                // One mark per pixel column: more would not show.
+                const long column = static_cast<long>(std::floor(x));
+                if (column == lastColumn) {
+                    continue;
+                }
+                lastColumn = column;
                 out += "<line class=\"lost\" x1=\"" + num(x) + "\" y1=\"" + num(top) + "\" x2=\"" + num(x) +
                        "\" y2=\"" + num(top + height) + "\" stroke=\"" + kLostColour +
                        "\" stroke-opacity=\"0.45\" stroke-width=\"1\"/>\n";
@@ -186,11 +276,8 @@ public:
             out += " points=\"";
             bool first = true;
             for (const auto& [x, v] : s.points) {
-                // A NaN centre is a value the engine accepts; it has no place on the plot.
-                if (std::isfinite(x) && std::isfinite(v)) {
-                    out += (first ? "" : " ") + num(px(x)) + "," + num(py(v));
-                    first = false;
-                }
+                out += (first ? "" : " ") + num(px(x)) + "," + num(py(v));
+                first = false;
             }
             out += "\"/>\n";
         }
@@ -206,14 +293,42 @@ public:
         return out;
     }
 
-    // Labels over the holds where the subject walked away.
+    // Held stretches, the away ones drawn over the others; touching stretches of a kind are one band.
+    std::vector<Band> bands(double halfFrame) const {
+        std::vector<Band> out;
+        for (const bool away : {false, true}) {
+            const std::size_t firstOfKind = out.size();
+            for (const Hold& hold : summary_.holds) {
+                if (hold.walkedAway != away) {
+                    continue;
+                }
+                const double x0 = px(xOf(hold.firstCall)) - halfFrame;
+                const double x1 = std::max(px(xOf(hold.lastCall)) + halfFrame, x0 + 1.0);
+                if (out.size() > firstOfKind && x0 <= out.back().x1 + 1.0) {
+                    out.back().x1 = std::max(out.back().x1, x1);
+                } else {
+                    out.push_back(Band{x0, x1, away});
+                }
+            }
+        }
+        return out;
+    }
+
+    // Labels over the holds where the subject walked away, as many as fit side by side.
     std::string awayLabels(double top) const {
         std::string out;
+        double freeFrom = -std::numeric_limits<double>::infinity();
         for (const Hold& hold : summary_.holds) {
             if (!hold.walkedAway) {
                 continue;
             }
             const double x = (px(xOf(hold.firstCall)) + px(xOf(hold.lastCall))) / 2;
+            // About 6.6 px a character at 12 px, for some 50 characters.
+            constexpr double kHalfLabel = 170.0;
+            if (x - kHalfLabel < freeFrom) {
+                continue;
+            }
+            freeFrom = x + kHalfLabel;
             char text[160];
             std::snprintf(text, sizeof text, "held %zu frames while the subject walked %.0f px away", hold.length,
                           hold.maxDrift);
@@ -251,31 +366,39 @@ std::string boxShape(const char* colour) {
 std::string plotSvg(const Stream& stream, const RunResult& run, const Summary& summary) {
     Plot plot(run, summary);
 
-    Series trackedX{"tracked-x", kTrackedColour, 1.2, "", {}};
-    Series trackedY{"tracked-y", kTrackedColour, 1.2, "", {}};
-    Series smoothedX{"smoothed-x", kSmoothedColour, 2.2, "", {}};
-    Series smoothedY{"smoothed-y", kSmoothedColour, 2.2, "", {}};
-    Series distance{"distance", kDistanceColour, 1.6, "", {}};
-    Series limit{"crop-half-width", kLimitColour, 1.0, "5 4", {}};
-    Series cropWidth{"crop-width", kWidthColour, 1.8, "", {}};
-    Series cropHeight{"crop-height", kHeightColour, 1.8, "", {}};
+    const std::function<double(double)> toPixel = [&plot](double x) { return plot.px(x); };
+    auto series = [&toPixel](const char* id, const char* colour, double width, const char* dash) {
+        Series s{id, colour, width, dash, {}, -1, {}, toPixel};
+        return s;
+    };
+    Series trackedX = series("tracked-x", kTrackedColour, 1.2, "");
+    Series trackedY = series("tracked-y", kTrackedColour, 1.2, "");
+    Series smoothedX = series("smoothed-x", kSmoothedColour, 2.2, "");
+    Series smoothedY = series("smoothed-y", kSmoothedColour, 2.2, "");
+    Series distance = series("distance", kDistanceColour, 1.6, "");
+    Series limit = series("crop-half-width", kLimitColour, 1.0, "5 4");
+    Series cropWidth = series("crop-width", kWidthColour, 1.8, "");
+    Series cropHeight = series("crop-height", kHeightColour, 1.8, "");
     for (std::size_t i = 0; i < run.calls.size(); ++i) {
         const CallRecord& call = run.calls[i];
         if (call.accepted) {
-            trackedX.points.emplace_back(plot.xOf(i), call.tracked.x);
-            trackedY.points.emplace_back(plot.xOf(i), call.tracked.y);
+            trackedX.add(plot.xOf(i), call.tracked.x);
+            trackedY.add(plot.xOf(i), call.tracked.y);
         }
         if (call.output.isResultValid) {
             const double x = plot.xOf(call.resultCall);
             const SmoothOutput& o = call.output;
-            smoothedX.points.emplace_back(x, o.cropCenter.x);
-            smoothedY.points.emplace_back(x, o.cropCenter.y);
-            distance.points.emplace_back(x, std::hypot(static_cast<double>(o.cropCenter.x - call.resultTracked.x),
-                                                       static_cast<double>(o.cropCenter.y - call.resultTracked.y)));
-            limit.points.emplace_back(x, 0.5 * o.cropWindowWidth);
-            cropWidth.points.emplace_back(x, o.cropWindowWidth);
-            cropHeight.points.emplace_back(x, o.cropWindowHeight);
+            smoothedX.add(x, o.cropCenter.x);
+            smoothedY.add(x, o.cropCenter.y);
+            distance.add(x, std::hypot(static_cast<double>(o.cropCenter.x - call.resultTracked.x),
+                                       static_cast<double>(o.cropCenter.y - call.resultTracked.y)));
+            limit.add(x, 0.5 * o.cropWindowWidth);
+            cropWidth.add(x, o.cropWindowWidth);
+            cropHeight.add(x, o.cropWindowHeight);
         }
+    }
+    for (Series* s : {&trackedX, &trackedY, &smoothedX, &smoothedY, &distance, &limit, &cropWidth, &cropHeight}) {
+        s->finish();
     }
 
     const double panelGap = 62.0;
@@ -292,12 +415,21 @@ std::string plotSvg(const Stream& stream, const RunResult& run, const Summary& s
     body += plot.panel(top, 170, "Crop size returned", "size (px)", {cropWidth, cropHeight}, true, "");
     top += 170 + 44;
 
+    char jitter[96] = "jitter n/a";
+    if (summary.jitterSamples > 0) {
+        std::snprintf(jitter, sizeof jitter, "jitter %.2f -> %.2f px/frame^2", summary.trackedJitter,
+                      summary.smoothedJitter);
+    }
     char figures[512];
     std::snprintf(figures, sizeof figures,
-                  "%zu frames, %zu results, %zu without subject, %.1f %% held; jitter %.2f -> %.2f px/frame^2; "
+                  "%zu frames, %zu results, %zu without subject, %.1f %% held; %s; "
                   "window to subject mean %.1f px, max %.1f px",
-                  summary.frames, summary.results, summary.withoutSubject, summary.heldPercent,
-                  summary.trackedJitter, summary.smoothedJitter, summary.meanDistance, summary.maxDistance);
+                  summary.frames, summary.results, summary.withoutSubject, summary.heldPercent, jitter,
+                  summary.meanDistance, summary.maxDistance);
+    std::string notFinite;
+    if (summary.nonFinite > 0) {
+        notFinite = "; " + std::to_string(summary.nonFinite) + " results not finite, left out";
+    }
     std::string engine;
     if (!run.engines.empty()) {
         const EngineSettings& e = run.engines.front();
@@ -329,7 +461,7 @@ std::string plotSvg(const Stream& stream, const RunResult& run, const Summary& s
     out += "<text x=\"" + num(kLeft) + "\" y=\"28\" font-size=\"18\" font-weight=\"bold\">Crop window replay: " +
            escaped(stream.name) + "</text>\n";
     out += "<text x=\"" + num(kLeft) + "\" y=\"48\" class=\"axis\">" + escaped(engine) + "</text>\n";
-    out += "<text x=\"" + num(kLeft) + "\" y=\"66\" class=\"axis\">" + escaped(figures) + "</text>\n";
+    out += "<text x=\"" + num(kLeft) + "\" y=\"66\" class=\"axis\">" + escaped(figures + notFinite) + "</text>\n";
     // Laid out by the labels' length: about 6.6 px a character at 12 px.
     const std::vector<std::vector<std::pair<std::string, std::string>>> legend = {
         {{lineShape(kTrackedColour, 1.2), "tracked centre (after mapping)"},

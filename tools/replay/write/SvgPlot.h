@@ -12,9 +12,11 @@
 
 namespace lunavel::replay {
 
-// Every series is a <polyline data-series="..."> with one point per value: the
-// "smoothed-x", "smoothed-y", "distance", "crop-width" and "crop-height" series
-// have one point per result, "tracked-x" and "tracked-y" one per accepted frame.
+// Every series is a <polyline data-series="...">: the "smoothed-x", "smoothed-y", "distance", "crop-width" and
+// "crop-height" series have one point per finite result, "tracked-x" and "tracked-y" one per accepted frame, as
+// long as a pixel column of the plot holds at most four of them; a column with more keeps its first, lowest,
+// highest and last point. Held stretches and frames without subject are drawn once per pixel column at most, so
+// the file stays a few MB at any length.
 std::string plotSvg(const Stream& stream, const RunResult& run, const Summary& summary);
 
 }  // namespace lunavel::replay
