@@ -16,14 +16,28 @@ int printLog(int priority, const char* tag, const char* format, ...) __attribute
 
 // Every line names the function that writes it and the source line it is written from.
 // LUNAVEL_LOGI_TEXT is for messages without values of their own.
-#define LUNAVEL_LOGI(fmt, ...)                                                                            \
+//
+// The macros are object-like so that __LINE__ is read where the macro's name stands: a call written over
+// several lines then reports its first line with every compiler (inside a function-like macro, clang
+// reports the line of the closing parenthesis and gcc that of the name). Use them as statements.
+#define LUNAVEL_LOGI LUNAVEL_LOG_AT_THIS_LINE_ LUNAVEL_LOGI_AT_LINE_
+#define LUNAVEL_LOGI_TEXT LUNAVEL_LOG_AT_THIS_LINE_ LUNAVEL_LOGI_TEXT_AT_LINE_
+#define LUNAVEL_LOGE LUNAVEL_LOG_AT_THIS_LINE_ LUNAVEL_LOGE_AT_LINE_
+
+#define LUNAVEL_LOG_AT_THIS_LINE_ \
+    if (const int lunavelLogLine_ = __LINE__; false) { \
+    } else
+
+#define LUNAVEL_LOGI_AT_LINE_(fmt, ...)                                                                   \
     ::lunavel::printLog(ANDROID_LOG_INFO, ::lunavel::kLogTag, "[%s.%-4d] Lunavel LOG: " fmt, __func__, \
-                        __LINE__, __VA_ARGS__)
+                        lunavelLogLine_, __VA_ARGS__)
 
-#define LUNAVEL_LOGI_TEXT(text) \
-    ::lunavel::printLog(ANDROID_LOG_INFO, ::lunavel::kLogTag, "[%s.%-4d] Lunavel LOG: " text, __func__, __LINE__)
+#define LUNAVEL_LOGI_TEXT_AT_LINE_(text)                                                                  \
+    ::lunavel::printLog(ANDROID_LOG_INFO, ::lunavel::kLogTag, "[%s.%-4d] Lunavel LOG: " text, __func__, \
+                        lunavelLogLine_)
 
-#define LUNAVEL_LOGE(fmt, ...) \
-    ::lunavel::printLog(ANDROID_LOG_ERROR, ::lunavel::kLogTag, "[%s.%-4d] " fmt, __func__, __LINE__, __VA_ARGS__)
+#define LUNAVEL_LOGE_AT_LINE_(fmt, ...)                                                                            \
+    ::lunavel::printLog(ANDROID_LOG_ERROR, ::lunavel::kLogTag, "[%s.%-4d] " fmt, __func__, lunavelLogLine_, \
+                        __VA_ARGS__)
 
 #endif  // LUNAVEL_PRINT_LOG_H
