@@ -7,15 +7,15 @@
 extern "C" {
 
 LUNAVEL_EXPORT int32_t createSmoothAlgo(SmoothHandle* smoothHandle, const AlgoInfo* algoInfo) {
-    LUNAVEL_LOGI_TEXT("Start creating SmoothAlgo");
+    LUNAVEL_LOGI_TEXT(lunavel::logfmt::kStartCreating);
     if (smoothHandle == nullptr) {
-        LUNAVEL_LOGI_TEXT("In createSmoothAlgo, smoothHandle is nullptr");
+        LUNAVEL_LOGI_TEXT(lunavel::logfmt::kCreateWithoutHandle);
         return -1;
     }
     // The old engine goes only once the new one is in place.
     smoothHandle->smooth = lunavel::createSmooth(algoInfo);
     if (!smoothHandle->smooth) {
-        LUNAVEL_LOGI_TEXT("createSmoothAlgo failed, return nullptr");
+        LUNAVEL_LOGI_TEXT(lunavel::logfmt::kCreateFailed);
         return -1;
     }
     return 0;
@@ -24,7 +24,7 @@ LUNAVEL_EXPORT int32_t createSmoothAlgo(SmoothHandle* smoothHandle, const AlgoIn
 LUNAVEL_EXPORT int32_t getSmoothCropWindow(SmoothHandle* smoothHandle, const SmoothInfo* smoothInfo,
                                            SmoothOutput* smoothOutput) {
     if (smoothHandle == nullptr || !smoothHandle->smooth) {
-        LUNAVEL_LOGI_TEXT("in getSmoothCropWindow, smoothHandle or smoothHandle->smooth is nullptr");
+        LUNAVEL_LOGI_TEXT(lunavel::logfmt::kCallWithoutEngine);
         return -1;
     }
     return smoothHandle->smooth->getSmoothCropWindow(smoothInfo, smoothOutput) == 0 ? 0 : -1;

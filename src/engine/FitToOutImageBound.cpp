@@ -28,9 +28,7 @@ void fitToOutImageBound(int32_t outputCoordType, const BufferItem& bufferItem, S
     const float cropHeightHalf = static_cast<float>(height) * 0.5f;
     float x = smoothOutput.cropCenter.x;
     float y = smoothOutput.cropCenter.y;
-    LUNAVEL_LOGI(
-        "[fitToOutImageBoud] centerPoint.x: %f, centerPoint.y: %f cropWidthHalf: %f, cropHeightHalf: %f, "
-        "outWidth: %f, outHeight: %F",
+    LUNAVEL_LOGI(logfmt::kFitting,
         static_cast<double>(x), static_cast<double>(y), static_cast<double>(cropWidthHalf),
         static_cast<double>(cropHeightHalf), static_cast<double>(outWidth), static_cast<double>(outHeight));
 

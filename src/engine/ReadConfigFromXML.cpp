@@ -48,9 +48,7 @@ void Smooth::readConfigFromXML(const std::string& path) {
         }
     }
 
-    LUNAVEL_LOGI(
-        "XMLConfig  BufferLen_delay[%d], BufferLen_noDelay[%d], staticThres[%f], distanceThres[%f], sigma[%f], "
-        "outputCoordType[%d], dumpFilePath[%s]",
+    LUNAVEL_LOGI(logfmt::kTuning,
         BufferLen_delay, BufferLen_noDelay, static_cast<double>(staticThres), static_cast<double>(distanceThres),
         sigma, outputCoordType, dumpFilePath.c_str());
 }

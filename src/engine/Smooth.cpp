@@ -28,7 +28,7 @@ Smooth::Smooth(const AlgoInfo* info, const EngineOptions& options)
       xmlDoc(true, tinyxml2::PRESERVE_WHITESPACE),
       originalKey("trajectory_original"),
       smoothedKey("trajectory_smoothed") {
-    LUNAVEL_LOGI("build time %s %s", __DATE__, __TIME__);
+    LUNAVEL_LOGI(logfmt::kBuildTime, __DATE__, __TIME__);
     checkAlgoInfo(algoInfo);
     buffer.clear();
     curItemIdx = 0;
@@ -48,12 +48,12 @@ Smooth::Smooth(const AlgoInfo* info, const EngineOptions& options)
 }
 
 int32_t Smooth::checkAlgoInfo(const AlgoInfo& info) {
-    LUNAVEL_LOGI("delayNum[%d], platform[%d], streamType[%d]", info.delayNum, info.platform, info.streamType);
+    LUNAVEL_LOGI(logfmt::kAlgoInfo, info.delayNum, info.platform, info.streamType);
     return 0;
 }
 
 int32_t Smooth::reset() {
-    LUNAVEL_LOGI_TEXT("Smooth reset.");
+    LUNAVEL_LOGI_TEXT(logfmt::kReset);
     buffer.clear();
     curItemIdx = 0;
     return filter->reset();

@@ -13,7 +13,7 @@ bool transferToEISCoord(BufferItem& bufferItem, bool rescaleCrop) {
 
     if (eis.eisInputWidth < tracking.trackingInputWidth || eis.eisInputHeight < tracking.trackingInputHeight ||
         tracking.trackingInputWidth <= 0 || tracking.trackingInputHeight <= 0) {
-        LUNAVEL_LOGE("EIS input image size less than tracking input image: EIS[%d %d], tracking[%d %d]",
+        LUNAVEL_LOGE(logfmt::kMappingRefused,
                      eis.eisInputWidth, eis.eisInputHeight, tracking.trackingInputWidth,
                      tracking.trackingInputHeight);
         return false;
@@ -65,9 +65,7 @@ bool transferToEISCoord(BufferItem& bufferItem, bool rescaleCrop) {
     bufferItem.centerPoint.x = x - marginX - shiftX;
     bufferItem.centerPoint.y = y - marginY - shiftY;
 
-    LUNAVEL_LOGI(
-        "[transferToEISCoord] bufferItem.centerPoint.x: %f, bufferItem.centerPoint.y: %f bufferItem "
-        "cropWindwoHeight: %d, bufferItem cropWindowWidth: %d",
+    LUNAVEL_LOGI(logfmt::kMapped,
         static_cast<double>(bufferItem.centerPoint.x), static_cast<double>(bufferItem.centerPoint.y),
         tracking.cropWindowHeight, tracking.cropWindowWidth);
     return true;

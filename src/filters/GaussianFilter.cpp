@@ -15,7 +15,7 @@ GaussianFilter::GaussianFilter(int32_t startIdx, int32_t endIdx, int32_t sigma, 
       isStatic_(true),
       // Kernel offset -1 sits at position -startIdx - 1 from the oldest item.
       seedOffsetPosition_(-static_cast<int64_t>(startIdx) - 1) {
-    LUNAVEL_LOGI("[GaussianFilter] sigma: %f", sigma_);
+    LUNAVEL_LOGI(logfmt::kGaussianSigma, sigma_);
     getGaussianFilterOneD(startIdx, endIdx);
 }
 
@@ -46,7 +46,7 @@ void GaussianFilter::getGaussianFilterOneD(int32_t startIdx, int32_t endIdx) {
         }
     }
     for (const double coefficient : kernel_) {
-        LUNAVEL_LOGI("%f", coefficient);
+        LUNAVEL_LOGI(logfmt::kKernelWeight, coefficient);
     }
 }
 

@@ -112,15 +112,14 @@ TEST(LogSourceLines, EachLineNamesTheFirstLineOfTheStatementThatWritesIt) {
 TEST(LogSourceLines, ACallOverSeveralLinesReportsItsFirstLine) {
     LogCapture capture;
     const int infoLine = __LINE__ + 1;
-    LUNAVEL_LOGI("[getSmoothCropWindow] curItemIdx: %d",
+    LUNAVEL_LOGI(lunavel::logfmt::kCursor,
                  3 +
                      4);
     const int textLine = __LINE__ + 1;
     LUNAVEL_LOGI_TEXT(
-        "Smooth "
-        "reset.");
+        lunavel::logfmt::kReset);
     const int errorLine = __LINE__ + 1;
-    LUNAVEL_LOGE("EIS input image size less than tracking input image: EIS[%d %d], tracking[%d %d]",
+    LUNAVEL_LOGE(lunavel::logfmt::kMappingRefused,
                  1,
                  2,
                  3,

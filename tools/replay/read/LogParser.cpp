@@ -9,28 +9,36 @@ namespace lunavel::replay {
 
 namespace {
 
-constexpr const char* kInfoMarker = "] Lunavel LOG: ";
+const std::string kInfoMarker = std::string("] ") + logfmt::kInfoMarker;
 
-constexpr const char* kFrameFormat =
-    "frameIndex[%lld], eisInfo.eisInputWidth[%d], eisInfo.eisInputHeight[%d], eisInfo.eisOutputWidth[%d], "
-    "eisInfo.eisOutputHeight[%d], eisInfo.cornerPointsDiff[0].x[%f], eisInfo.cornerPointsDiff[0].y[%f], "
-    "eisInfo.cornerPointsDiff[1].x[%f], eisInfo.cornerPointsDiff[1].y[%f], eisInfo.cornerPointsDiff[2].x[%f], "
-    "eisInfo.cornerPointsDiff[2].y[%f], eisInfo.cornerPointsDiff[3].x[%f], eisInfo.cornerPointsDiff[3].y[%f], "
-    "trackingInfo.rotation[%d], trackingInfo.centerPoint.x[%f], trackingInfo.centerPoint.y[%f], "
-    "trackingInfo.trackingInputWidth[%d], trackingInfo.trackingInputHeight[%d], "
-    "trackingInfo.cropWindowWidth[%d], trackingInfo.cropWindowHeight[%d], recordStatus[%d]";
+// A line is told by its text up to its first value or comma; the rest must then read back.
+std::string keyOf(const char* infoFormat) {
+    const std::string text = logfmt::infoText(infoFormat);
+    return text.substr(0, text.find_first_of("%,"));
+}
 
-constexpr const char* kFinalOutputStart = "[getSmoothCropWindow] Final Output";
-constexpr const char* kFinalOutputFormat =
-    "[getSmoothCropWindow] Final Output, isResultValid: %d, cropCenter.x: %f, cropCenter.y: %f "
-    "cropWindowWidth: %d, cropWindowHeight: %d, timeCost: %f";
-constexpr const char* kInvalidInput = "[getSmoothCropWindow] Invalid input";
-constexpr const char* kAlgoFormat = "delayNum[%d], platform[%d], streamType[%d]";
+// The frame record's format ends in a blank that a copied log may have lost.
+std::string withoutTrailingBlanks(const std::string& text) { return text.substr(0, text.find_last_not_of(' ') + 1); }
+
+const std::string kFrameFormat = withoutTrailingBlanks(logfmt::infoText(logfmt::kFrameRecord));
+const std::string kFrameStart = keyOf(logfmt::kFrameRecord);
+const std::string kFinalOutputStart = keyOf(logfmt::kFinalOutput);
+const char* const kFinalOutputFormat = logfmt::infoText(logfmt::kFinalOutput);
+const std::string kInvalidInput = keyOf(logfmt::kInvalidInput);
+const char* const kAlgoFormat = logfmt::infoText(logfmt::kAlgoInfo);
+const std::string kAlgoStart = keyOf(logfmt::kAlgoInfo);
+const std::string kBuildStart = keyOf(logfmt::kBuildTime);
+const std::string kResetText = logfmt::infoText(logfmt::kReset);
+const std::string kTuningStart = keyOf(logfmt::kTuning);
 
 bool isWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
 
 bool startsWith(const std::string& text, std::size_t at, const char* prefix) {
     return text.compare(at, std::strlen(prefix), prefix) == 0;
+}
+
+bool startsWith(const std::string& text, std::size_t at, const std::string& prefix) {
+    return text.compare(at, prefix.size(), prefix) == 0;
 }
 
 // The header before the library's prefix names the tag in most formats. A header that
@@ -243,7 +251,7 @@ std::optional<LibraryLine> findLibraryLine(const std::string& line) {
     if (!headerAllowsLibrary(line.substr(0, i - 1))) {
         return std::nullopt;
     }
-    return LibraryLine{line.substr(i, nameEnd - i), marker + std::strlen(kInfoMarker)};
+    return LibraryLine{line.substr(i, nameEnd - i), marker + kInfoMarker.size()};
 }
 
 Stream parseLog(const std::vector<std::string>& lines, const std::string& name) {
@@ -269,10 +277,10 @@ Stream parseLog(const std::vector<std::string>& lines, const std::string& name) 
         const std::size_t at = found->messageStart;
         const std::string& function = found->function;
 
-        if (function == "checkSmoothInfo" && startsWith(line, at, "frameIndex[")) {
+        if (function == "checkSmoothInfo" && startsWith(line, at, kFrameStart)) {
             Event event;
             event.kind = EventKind::Frame;
-            event.frame = frameOf(name, lineNo, matchFormat(name, lineNo, line, at, kFrameFormat));
+            event.frame = frameOf(name, lineNo, matchFormat(name, lineNo, line, at, kFrameFormat.c_str()));
             event.line = lineNo;
             stream.events.push_back(event);
             lastFrame = stream.events.size() - 1;
@@ -302,12 +310,12 @@ Stream parseLog(const std::vector<std::string>& lines, const std::string& name) 
             if (lastFrame && *lastFrame + 1 == stream.events.size()) {
                 stream.events[*lastFrame].loggedRefused = true;
             }
-        } else if (function == "Smooth" && startsWith(line, at, "build time ")) {
+        } else if (function == "Smooth" && startsWith(line, at, kBuildStart)) {
             Event event;
             event.kind = EventKind::NewEngine;
             event.line = lineNo;
             stream.events.push_back(event);
-        } else if (function == "checkAlgoInfo" && startsWith(line, at, "delayNum[")) {
+        } else if (function == "checkAlgoInfo" && startsWith(line, at, kAlgoStart)) {
             const std::vector<Field> f = matchFormat(name, lineNo, line, at, kAlgoFormat);
             const AlgoInfo algo{int32Of(name, lineNo, f[0]), int32Of(name, lineNo, f[1]), int32Of(name, lineNo, f[2])};
             if (stream.events.empty() || stream.events.back().kind != EventKind::NewEngine ||
@@ -318,12 +326,12 @@ Stream parseLog(const std::vector<std::string>& lines, const std::string& name) 
                 stream.events.push_back(event);
             }
             stream.events.back().algoInfo = algo;
-        } else if (function == "reset" && startsWith(line, at, "Smooth reset.")) {
+        } else if (function == "reset" && startsWith(line, at, kResetText)) {
             Event event;
             event.kind = EventKind::Reset;
             event.line = lineNo;
             stream.events.push_back(event);
-        } else if (function == "readConfigFromXML" && startsWith(line, at, "XMLConfig")) {
+        } else if (function == "readConfigFromXML" && startsWith(line, at, kTuningStart)) {
             stream.loggedTuning = trimmed(line.substr(at));
         }
     }
