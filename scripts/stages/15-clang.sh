@@ -8,6 +8,7 @@ cd "$LUNAVEL_ROOT"
 lunavel_apt_install clang cmake libgtest-dev libgmock-dev libtinyxml2-dev android-liblog-dev pkg-config
 
 build=build/clang
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DLUNAVEL_BUILD_BENCH=OFF
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUNAVEL_WERROR=ON -DCMAKE_CXX_COMPILER=clang++ \
+    -DLUNAVEL_BUILD_BENCH=OFF
 cmake --build "$build" -j "$(lunavel_jobs)"
 ctest --test-dir "$build" --output-on-failure -j "$(lunavel_jobs)"

@@ -24,7 +24,7 @@ int printLog(int priority, const char* tag, const char* format, ...) __attribute
 #define LUNAVEL_LOGI_TEXT LUNAVEL_LOG_AT_THIS_LINE_ LUNAVEL_LOGI_TEXT_AT_LINE_
 #define LUNAVEL_LOGE LUNAVEL_LOG_AT_THIS_LINE_ LUNAVEL_LOGE_AT_LINE_
 
-#define LUNAVEL_LOG_AT_THIS_LINE_ \
+#define LUNAVEL_LOG_AT_THIS_LINE_                      \
     if (const int lunavelLogLine_ = __LINE__; false) { \
     } else
 

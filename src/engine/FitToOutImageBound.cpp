@@ -28,9 +28,8 @@ void fitToOutImageBound(int32_t outputCoordType, const BufferItem& bufferItem, S
     const float cropHeightHalf = static_cast<float>(height) * 0.5f;
     float x = smoothOutput.cropCenter.x;
     float y = smoothOutput.cropCenter.y;
-    LUNAVEL_LOGI(logfmt::kFitting,
-        static_cast<double>(x), static_cast<double>(y), static_cast<double>(cropWidthHalf),
-        static_cast<double>(cropHeightHalf), static_cast<double>(outWidth), static_cast<double>(outHeight));
+    LUNAVEL_LOGI(logfmt::kFitting, static_cast<double>(x), static_cast<double>(y), static_cast<double>(cropWidthHalf),
+                 static_cast<double>(cropHeightHalf), static_cast<double>(outWidth), static_cast<double>(outHeight));
 
     if (!(x > cropWidthHalf)) {
         x = cropWidthHalf;

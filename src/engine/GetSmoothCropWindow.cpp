@@ -10,15 +10,15 @@ namespace lunavel {
 int32_t Smooth::checkSmoothInfo(const SmoothInfo& info) {
     const EisInfo& eis = info.eisInfo;
     const TrackingInfo& tracking = info.trackingInfo;
-    LUNAVEL_LOGI(logfmt::kFrameRecord,
-        static_cast<long long>(info.frameIndex), eis.eisInputWidth, eis.eisInputHeight, eis.eisOutputWidth,
-        eis.eisOutputHeight, static_cast<double>(eis.cornerPointsDiff[0].x),
-        static_cast<double>(eis.cornerPointsDiff[0].y), static_cast<double>(eis.cornerPointsDiff[1].x),
-        static_cast<double>(eis.cornerPointsDiff[1].y), static_cast<double>(eis.cornerPointsDiff[2].x),
-        static_cast<double>(eis.cornerPointsDiff[2].y), static_cast<double>(eis.cornerPointsDiff[3].x),
-        static_cast<double>(eis.cornerPointsDiff[3].y), tracking.rotation, static_cast<double>(tracking.centerPoint.x),
-        static_cast<double>(tracking.centerPoint.y), tracking.trackingInputWidth, tracking.trackingInputHeight,
-        tracking.cropWindowWidth, tracking.cropWindowHeight, info.recordStatus);
+    LUNAVEL_LOGI(logfmt::kFrameRecord, static_cast<long long>(info.frameIndex), eis.eisInputWidth, eis.eisInputHeight,
+                 eis.eisOutputWidth, eis.eisOutputHeight, static_cast<double>(eis.cornerPointsDiff[0].x),
+                 static_cast<double>(eis.cornerPointsDiff[0].y), static_cast<double>(eis.cornerPointsDiff[1].x),
+                 static_cast<double>(eis.cornerPointsDiff[1].y), static_cast<double>(eis.cornerPointsDiff[2].x),
+                 static_cast<double>(eis.cornerPointsDiff[2].y), static_cast<double>(eis.cornerPointsDiff[3].x),
+                 static_cast<double>(eis.cornerPointsDiff[3].y), tracking.rotation,
+                 static_cast<double>(tracking.centerPoint.x), static_cast<double>(tracking.centerPoint.y),
+                 tracking.trackingInputWidth, tracking.trackingInputHeight, tracking.cropWindowWidth,
+                 tracking.cropWindowHeight, info.recordStatus);
     if (tracking.centerPoint.x == 0.0f && tracking.centerPoint.y == 0.0f) {
         return -1;
     }
@@ -102,10 +102,9 @@ int32_t Smooth::getSmoothCropWindow(const SmoothInfo* smoothInfo, SmoothOutput* 
     const auto elapsed = std::chrono::steady_clock::now() - start;
     const double timeCost =
         static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()) * 1e-6;
-    LUNAVEL_LOGI(logfmt::kFinalOutput,
-        smoothOutput->isResultValid ? 1 : 0, static_cast<double>(smoothOutput->cropCenter.x),
-        static_cast<double>(smoothOutput->cropCenter.y), smoothOutput->cropWindowWidth,
-        smoothOutput->cropWindowHeight, timeCost);
+    LUNAVEL_LOGI(logfmt::kFinalOutput, smoothOutput->isResultValid ? 1 : 0,
+                 static_cast<double>(smoothOutput->cropCenter.x), static_cast<double>(smoothOutput->cropCenter.y),
+                 smoothOutput->cropWindowWidth, smoothOutput->cropWindowHeight, timeCost);
     return 0;
 }
 

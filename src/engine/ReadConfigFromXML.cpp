@@ -48,9 +48,8 @@ void Smooth::readConfigFromXML(const std::string& path) {
         }
     }
 
-    LUNAVEL_LOGI(logfmt::kTuning,
-        BufferLen_delay, BufferLen_noDelay, static_cast<double>(staticThres), static_cast<double>(distanceThres),
-        sigma, outputCoordType, dumpFilePath.c_str());
+    LUNAVEL_LOGI(logfmt::kTuning, BufferLen_delay, BufferLen_noDelay, static_cast<double>(staticThres),
+                 static_cast<double>(distanceThres), sigma, outputCoordType, dumpFilePath.c_str());
 }
 
 }  // namespace lunavel

@@ -13,8 +13,7 @@ bool transferToEISCoord(BufferItem& bufferItem, bool rescaleCrop) {
 
     if (eis.eisInputWidth < tracking.trackingInputWidth || eis.eisInputHeight < tracking.trackingInputHeight ||
         tracking.trackingInputWidth <= 0 || tracking.trackingInputHeight <= 0) {
-        LUNAVEL_LOGE(logfmt::kMappingRefused,
-                     eis.eisInputWidth, eis.eisInputHeight, tracking.trackingInputWidth,
+        LUNAVEL_LOGE(logfmt::kMappingRefused, eis.eisInputWidth, eis.eisInputHeight, tracking.trackingInputWidth,
                      tracking.trackingInputHeight);
         return false;
     }
@@ -65,9 +64,8 @@ bool transferToEISCoord(BufferItem& bufferItem, bool rescaleCrop) {
     bufferItem.centerPoint.x = x - marginX - shiftX;
     bufferItem.centerPoint.y = y - marginY - shiftY;
 
-    LUNAVEL_LOGI(logfmt::kMapped,
-        static_cast<double>(bufferItem.centerPoint.x), static_cast<double>(bufferItem.centerPoint.y),
-        tracking.cropWindowHeight, tracking.cropWindowWidth);
+    LUNAVEL_LOGI(logfmt::kMapped, static_cast<double>(bufferItem.centerPoint.x),
+                 static_cast<double>(bufferItem.centerPoint.y), tracking.cropWindowHeight, tracking.cropWindowWidth);
     return true;
 }
 

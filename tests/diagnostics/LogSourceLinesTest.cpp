@@ -111,6 +111,8 @@ TEST(LogSourceLines, EachLineNamesTheFirstLineOfTheStatementThatWritesIt) {
 
 TEST(LogSourceLines, ACallOverSeveralLinesReportsItsFirstLine) {
     LogCapture capture;
+    // The calls must stay spread over several lines.
+    // clang-format off
     const int infoLine = __LINE__ + 1;
     LUNAVEL_LOGI(lunavel::logfmt::kCursor,
                  3 +
@@ -124,6 +126,7 @@ TEST(LogSourceLines, ACallOverSeveralLinesReportsItsFirstLine) {
                  2,
                  3,
                  4);
+    // clang-format on
     const std::vector<std::string> texts = capture.texts();
     ASSERT_EQ(texts.size(), 3u);
     EXPECT_EQ(lineNumberOf(texts[0]), infoLine);
