@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "common/FrameQueue.h"
+#include "common/ToInt32.h"
 #include "engine/FitToOutImageBound.h"
-#include "engine/FrameQueue.h"
 #include "engine/Smooth.h"
-#include "engine/ToInt32.h"
 #include "engine/TransferToEISCoord.h"
 #include "filters/GaussianFilter.h"
 #include "support/FrameStream.h"

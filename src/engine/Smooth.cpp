@@ -2,8 +2,8 @@
 
 #include <limits>
 
+#include "common/ToInt32.h"
 #include "diagnostics/PrintLog.h"
-#include "engine/ToInt32.h"
 #include "filters/GaussianFilter.h"
 
 namespace lunavel {

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include "common/ToInt32.h"
 #include "diagnostics/PrintLog.h"
-#include "engine/ToInt32.h"
 
 namespace lunavel {
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/Compiler.h"
 #include "diagnostics/PrintLog.h"
 
 namespace lunavel {
@@ -51,23 +52,6 @@ void GaussianFilter::getGaussianFilterOneD(int32_t startIdx, int32_t endIdx) {
 }
 
 namespace {
-
-// The loader runs a clone resolver before ThreadSanitizer's runtime is up, which crashes it.
-#if defined(__SANITIZE_THREAD__)
-#define LUNAVEL_THREAD_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define LUNAVEL_THREAD_SANITIZER 1
-#endif
-#endif
-
-#if defined(__x86_64__) && defined(__GLIBC__) && !defined(LUNAVEL_THREAD_SANITIZER)
-// The x86-64 baseline has no fused multiply-add, so std::fma would be a library call per
-// product; a clone for CPUs with the instruction keeps the loops tight. Both round once.
-#define LUNAVEL_FMA_CLONES __attribute__((target_clones("fma", "default")))
-#else
-#define LUNAVEL_FMA_CLONES
-#endif
 
 // The weighted centre G and the squared deviations Q about the mean, per axis.
 struct WindowSums {
