@@ -7,6 +7,13 @@
 
 namespace lunavel {
 
+float outputScale(int32_t outputCoordType, const EisInfo& eis) {
+    if (outputCoordType != 1) {
+        return 1.0f;
+    }
+    return static_cast<float>(eis.eisInputWidth) / static_cast<float>(eis.eisOutputWidth);
+}
+
 void fitToOutImageBound(int32_t outputCoordType, const BufferItem& bufferItem, SmoothOutput& smoothOutput) {
     const EisInfo& eis = bufferItem.smoothInfo.eisInfo;
     const float outWidth = static_cast<float>(eis.eisOutputWidth);
@@ -46,7 +53,7 @@ void fitToOutImageBound(int32_t outputCoordType, const BufferItem& bufferItem, S
     smoothOutput.cropCenter = Point2f{x, y};
 
     if (outputCoordType == 1) {
-        const float k = static_cast<float>(eis.eisInputWidth) / outWidth;
+        const float k = outputScale(outputCoordType, eis);
         smoothOutput.cropCenter = Point2f{x * k, y * k};
         smoothOutput.cropWindowWidth = truncateToInt32(static_cast<float>(width) * k);
         smoothOutput.cropWindowHeight = truncateToInt32(static_cast<float>(height) * k);

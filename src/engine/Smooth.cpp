@@ -38,13 +38,26 @@ Smooth::Smooth(const AlgoInfo* info, const EngineOptions& options)
                                       algoInfo.delayNum);
     buffer.allocate(static_cast<std::size_t>(bufferLen));
 
-    const int32_t startIdx = static_cast<int32_t>(static_cast<int64_t>(algoInfo.delayNum) - bufferLen + 1);
-    filter = std::make_unique<GaussianFilter>(startIdx, algoInfo.delayNum, truncateToInt32(sigma), staticThres);
+    filter = buildTrajectoryFilter(algoInfo.delayNum, bufferLen, sigma, staticThres);
 
     dumper = std::make_unique<CsvDumper>(options.recorderEnabled,
                                          options.recorderFolder ? *options.recorderFolder : dumpFilePath);
     dumper->addFile(originalKey, "original x,original y");
     dumper->addFile(smoothedKey, "smoothed x,smoothed y");
+}
+
+std::unique_ptr<Filter> buildTrajectoryFilter(int32_t delayNum, int32_t bufferLen, double sigma, float staticThres) {
+    const int32_t startIdx = static_cast<int32_t>(static_cast<int64_t>(delayNum) - bufferLen + 1);
+    return std::make_unique<GaussianFilter>(startIdx, delayNum, truncateToInt32(sigma), staticThres);
+}
+
+SmoothView Smooth::view() const {
+    const TuningInForce tuning{BufferLen_delay, BufferLen_noDelay, staticThres,  distanceThres,
+                               sigma,           outputCoordType,   dumpFilePath, bufferLen};
+    // After a full buffer's drop the cursor has moved back with the frames, so the output frame is always
+    // the one just before the cursor.
+    const BufferItem* outputItem = curItemIdx > 0 ? &buffer[static_cast<std::size_t>(curItemIdx - 1)] : nullptr;
+    return SmoothView{algoInfo, tuning, buffer.empty() ? nullptr : &buffer.back(), outputItem};
 }
 
 int32_t Smooth::checkAlgoInfo(const AlgoInfo& info) {

@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "SmoothAlgo.h"
 #include "common/FrameQueue.h"
@@ -44,6 +45,30 @@ struct EngineOptions {
     std::optional<std::string> recorderFolder;
 };
 
+// The tuning an engine works by: the values read from the tuning file (or their defaults), under the labels of
+// the "XMLConfig" line, and the buffer length chosen from them for the engine's delayNum.
+struct TuningInForce {
+    int32_t BufferLen_delay;
+    int32_t BufferLen_noDelay;
+    float staticThres;
+    float distanceThres;
+    double sigma;
+    int32_t outputCoordType;
+    std::string_view dumpFilePath;
+    int32_t bufferLen;
+};
+
+// What tools and benchmarks read of an engine. The pointers are valid until the engine's next call.
+struct SmoothView {
+    AlgoInfo algoInfo;
+    TuningInForce tuning;
+    // The frame the last accepted call appended, its centre mapped; null when the history is empty.
+    const BufferItem* newestItem;
+    // The frame of the last result, its centre mapped and smoothed; null when no frame has been output since
+    // the history was last emptied.
+    const BufferItem* outputItem;
+};
+
 class Smooth : public SmoothInterface {
 public:
     // Callers check the AlgoInfo first (isBuildable).
@@ -59,16 +84,9 @@ public:
     // An engine is built only for a delayNum of 0 or more whose 2 x delayNum + 1 fits int32.
     static bool isBuildable(const AlgoInfo* algoInfo);
 
-    // Read-only views for tests and tools.
-    const AlgoInfo& creationInfo() const { return algoInfo; }
-    int32_t bufferLength() const { return bufferLen; }
-    int32_t bufferLenDelay() const { return BufferLen_delay; }
-    int32_t bufferLenNoDelay() const { return BufferLen_noDelay; }
-    float staticThreshold() const { return staticThres; }
-    float distanceThreshold() const { return distanceThres; }
-    double tunedSigma() const { return sigma; }
-    int32_t outputCoordinateType() const { return outputCoordType; }
-    const std::string& dumpFolder() const { return dumpFilePath; }
+    SmoothView view() const;
+
+    // The engine's inner state, for tests.
     int32_t outputCursor() const { return curItemIdx; }
     const FrameQueue& frames() const { return buffer; }
     const Filter& trajectoryFilter() const { return *filter; }
@@ -117,6 +135,10 @@ std::unique_ptr<SmoothInterface> createSmooth(const AlgoInfo* algoInfo, const En
 
 // Buffer length the engine uses for a tuned length and delay: never below delayNum + 2.
 int32_t effectiveBufferLength(int32_t tunedLength, int32_t delayNum);
+
+// The filter an engine builds: a GaussianFilter over bufferLen frames with the kernel offsets
+// delayNum - bufferLen + 1 .. delayNum (0 is the output frame) and sigma truncated to whole frames.
+std::unique_ptr<Filter> buildTrajectoryFilter(int32_t delayNum, int32_t bufferLen, double sigma, float staticThres);
 
 }  // namespace lunavel
 
