@@ -1,7 +1,7 @@
 // The smoothing engine: the one implementation of SmoothInterface. One engine serves one stream.
 //
 // Where each part of Smooth lives:
-//   Smooth.cpp              construction (tuning, buffer, filter, recorder), reset, the factory createSmooth
+//   Smooth.cpp              construction (tuning, buffer, filter, recorder), reset, view, the factory createSmooth
 //   ReadConfigFromXML.cpp   readConfigFromXML: the defaults, then the tuning file's values
 //   GetSmoothCropWindow.cpp the per-frame call: checkSmoothInfo, appendFrame, warmUpMean, getSmoothCropWindow
 //   TransferToEISCoord.*    the mapping of a frame's centre and crop size (a free function the engine calls)
