@@ -24,9 +24,11 @@ int printLog(int priority, const char* tag, const char* format, ...) __attribute
 #define LUNAVEL_LOGI_TEXT LUNAVEL_LOG_AT_THIS_LINE_ LUNAVEL_LOGI_TEXT_AT_LINE_
 #define LUNAVEL_LOGE LUNAVEL_LOG_AT_THIS_LINE_ LUNAVEL_LOGE_AT_LINE_
 
-#define LUNAVEL_LOG_AT_THIS_LINE_                      \
-    if (const int lunavelLogLine_ = __LINE__; false) { \
-    } else
+// A one-case switch keeps the line in a variable for the statement that follows, and stays one statement, so
+// that a braceless if/else around a log call means what it says.
+#define LUNAVEL_LOG_AT_THIS_LINE_                    \
+    switch (const int lunavelLogLine_ = __LINE__; 0) \
+    default:
 
 #define LUNAVEL_LOGI_AT_LINE_(format, ...) \
     ::lunavel::printLog(ANDROID_LOG_INFO, ::lunavel::kLogTag, format, __func__, lunavelLogLine_, __VA_ARGS__)

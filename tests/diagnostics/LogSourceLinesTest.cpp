@@ -134,4 +134,21 @@ TEST(LogSourceLines, ACallOverSeveralLinesReportsItsFirstLine) {
     EXPECT_EQ(lineNumberOf(texts[2]), errorLine);
 }
 
+// Each call is one statement: braceless branches around it log what they say, and nothing else.
+TEST(LogSourceLines, ACallIsOneStatement) {
+    for (const bool first : {true, false}) {
+        SCOPED_TRACE(first);
+        LogCapture capture;
+        if (first)
+            LUNAVEL_LOGI(lunavel::logfmt::kCursor, 1);
+        else
+            LUNAVEL_LOGI(lunavel::logfmt::kCursor, 2);
+        if (!first) LUNAVEL_LOGI_TEXT(lunavel::logfmt::kReset);
+        const std::vector<std::string> texts = capture.texts();
+        ASSERT_EQ(texts.size(), first ? 1u : 2u);
+        EXPECT_EQ(lunavel::testing::messageOf(texts[0]),
+                  first ? "[getSmoothCropWindow] curItemIdx: 1" : "[getSmoothCropWindow] curItemIdx: 2");
+    }
+}
+
 }  // namespace
