@@ -11,10 +11,10 @@ namespace {
 
 const std::string kInfoMarker = std::string("] ") + logfmt::kInfoMarker;
 
-// A line is told by its text up to its first value or comma; the rest must then read back.
-std::string keyOf(const char* infoFormat) {
+// A line is told by its text up to its first value or comma (or another stop); the rest must then read back.
+std::string keyOf(const char* infoFormat, const char* stops = "%,") {
     const std::string text = logfmt::infoText(infoFormat);
-    return text.substr(0, text.find_first_of("%,"));
+    return text.substr(0, text.find_first_of(stops));
 }
 
 // The frame record's format ends in a blank that a copied log may have lost.
@@ -29,7 +29,8 @@ const char* const kAlgoFormat = logfmt::infoText(logfmt::kAlgoInfo);
 const std::string kAlgoStart = keyOf(logfmt::kAlgoInfo);
 const std::string kBuildStart = keyOf(logfmt::kBuildTime);
 const std::string kResetText = logfmt::infoText(logfmt::kReset);
-const std::string kTuningStart = keyOf(logfmt::kTuning);
+// Its first word: the line is kept as it stands, not read back.
+const std::string kTuningStart = keyOf(logfmt::kTuning, " ");
 
 bool isWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
 
