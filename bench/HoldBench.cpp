@@ -65,7 +65,7 @@ std::unique_ptr<SmoothInterface> warmEngine(int32_t delayNum, const std::string&
 
 bool keysAreOn(const SmoothInterface& engine) {
     const auto& smooth = static_cast<const Smooth&>(engine);
-    return smooth.tunedHoldRadius() > 0.0f && smooth.tunedResetOnLost() == 1;
+    return smooth.view().tuning.holdRadius > 0.0f && smooth.view().tuning.resetOnLost == 1;
 }
 
 void keysSideBySide(benchmark::State& state, int32_t delayNum, bool refuseLines) {

@@ -7,12 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "common/FrameQueue.h"
 #include "engine/FitToOutImageBound.h"
-#include "engine/FrameQueue.h"
 #include "engine/Smooth.h"
-#include "engine/ToInt32.h"
 #include "engine/TransferToEISCoord.h"
-#include "filters/GaussianFilter.h"
 #include "support/FrameStream.h"
 #include "support/LogSink.h"
 #include "support/Suites.h"
@@ -38,12 +36,12 @@ std::vector<BufferItem> mappedItems() {
 void filterApply(benchmark::State& state, int32_t delayNum) {
     const DiscardingLog log(true);
     const AlgoInfo algo{delayNum, 0, 0};
-    // Filter arguments as the engine derives them from its (default) tuning.
+    // The filter the engine builds from its (default) tuning.
     const std::unique_ptr<SmoothInterface> engine = createSmooth(&algo);
-    const Smooth& smooth = static_cast<const Smooth&>(*engine);
-    const int32_t bufferLen = smooth.bufferLength();
-    GaussianFilter filter(delayNum - bufferLen + 1, delayNum, truncateToInt32(smooth.tunedSigma()),
-                          smooth.staticThreshold());
+    const TuningInForce tuning = static_cast<const Smooth&>(*engine).view().tuning;
+    const int32_t bufferLen = tuning.bufferLen;
+    const std::unique_ptr<Filter> filter = buildTrajectoryFilter(delayNum, bufferLen, tuning.sigma, tuning.staticThres,
+                                                                 tuning.holdRadius);
 
     // Every window of bufferLen consecutive frames of the looped stream, in stream order, so
     // that the gate goes through its states as it does in the engine.
@@ -58,7 +56,7 @@ void filterApply(benchmark::State& state, int32_t delayNum) {
     }
     std::size_t next = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(filter.apply(*windows[next]));
+        benchmark::DoNotOptimize(filter->apply(*windows[next]));
         next = next + 1 == windows.size() ? 0 : next + 1;
     }
     state.counters["window"] = static_cast<double>(bufferLen);

@@ -10,7 +10,7 @@ lunavel_apt_install build-essential cmake libgtest-dev libgmock-dev libbenchmark
 lunavel_comma_locale
 
 echo "== native build and tests"
-cmake -S . -B build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUNAVEL_WERROR=ON
 cmake --build build/native -j "$(lunavel_jobs)"
 ctest --test-dir build/native --output-on-failure -j "$(lunavel_jobs)"
 

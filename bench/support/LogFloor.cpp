@@ -7,15 +7,16 @@
 #include <cstring>
 
 #include "SmoothAlgo.h"
+#include "diagnostics/LogFormats.h"
 #include "support/FrameStream.h"
 
 namespace lunavel::bench {
 
 namespace {
 
-const char* const kTag = "Smooth_ALGO";
+const char* const kTag = kLogTag;
 
-// The formats of the lines a frame can write, exactly as the library passes them.
+// The formats of the lines a frame can write, as the library passes them.
 enum Format : std::size_t {
     kFrameRecord,
     kMapped,
@@ -28,22 +29,8 @@ enum Format : std::size_t {
 };
 
 const char* const kFormats[kFormatCount] = {
-    "[%s.%-4d] Lunavel LOG: frameIndex[%lld], eisInfo.eisInputWidth[%d], eisInfo.eisInputHeight[%d], "
-    "eisInfo.eisOutputWidth[%d], eisInfo.eisOutputHeight[%d], eisInfo.cornerPointsDiff[0].x[%f], "
-    "eisInfo.cornerPointsDiff[0].y[%f], eisInfo.cornerPointsDiff[1].x[%f], eisInfo.cornerPointsDiff[1].y[%f], "
-    "eisInfo.cornerPointsDiff[2].x[%f], eisInfo.cornerPointsDiff[2].y[%f], eisInfo.cornerPointsDiff[3].x[%f], "
-    "eisInfo.cornerPointsDiff[3].y[%f], trackingInfo.rotation[%d], trackingInfo.centerPoint.x[%f], "
-    "trackingInfo.centerPoint.y[%f], trackingInfo.trackingInputWidth[%d], trackingInfo.trackingInputHeight[%d], "
-    "trackingInfo.cropWindowWidth[%d], trackingInfo.cropWindowHeight[%d], recordStatus[%d] ",
-    "[%s.%-4d] Lunavel LOG: [transferToEISCoord] bufferItem.centerPoint.x: %f, bufferItem.centerPoint.y: %f "
-    "bufferItem cropWindwoHeight: %d, bufferItem cropWindowWidth: %d",
-    "[%s.%-4d] EIS input image size less than tracking input image: EIS[%d %d], tracking[%d %d]",
-    "[%s.%-4d] Lunavel LOG: [getSmoothCropWindow] curItemIdx: %d",
-    "[%s.%-4d] Lunavel LOG: [fitToOutImageBoud] centerPoint.x: %f, centerPoint.y: %f cropWidthHalf: %f, "
-    "cropHeightHalf: %f, outWidth: %f, outHeight: %F",
-    "[%s.%-4d] Lunavel LOG: [getSmoothCropWindow] Final Output, isResultValid: %d, cropCenter.x: %f, "
-    "cropCenter.y: %f cropWindowWidth: %d, cropWindowHeight: %d, timeCost: %f",
-    "[%s.%-4d] Lunavel LOG: [getSmoothCropWindow] Invalid input, reset smooth status",
+    logfmt::kFrameRecord, logfmt::kMapped,      logfmt::kMappingRefused, logfmt::kCursor,
+    logfmt::kFitting,     logfmt::kFinalOutput, logfmt::kInvalidInput,
 };
 
 // The library's own channel has this shape: a variadic function that makes the argument list.

@@ -15,12 +15,13 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 
 echo "-- AddressSanitizer + UndefinedBehaviorSanitizer: the whole suite"
-cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUNAVEL_SANITIZE=address -DLUNAVEL_BUILD_BENCH=OFF
+cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUNAVEL_WERROR=ON -DLUNAVEL_SANITIZE=address \
+    -DLUNAVEL_BUILD_BENCH=OFF
 cmake --build build/asan -j "$(lunavel_jobs)"
 ctest --test-dir build/asan --output-on-failure -j "$(lunavel_jobs)"
 
 echo "-- ThreadSanitizer: many engines on many threads"
-cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUNAVEL_SANITIZE=thread -DLUNAVEL_BUILD_BENCH=OFF \
-    -DLUNAVEL_BUILD_TOOLS=OFF
+cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUNAVEL_WERROR=ON -DLUNAVEL_SANITIZE=thread \
+    -DLUNAVEL_BUILD_BENCH=OFF -DLUNAVEL_BUILD_TOOLS=OFF
 cmake --build build/tsan -j "$(lunavel_jobs)" --target lunavel_thread_tests
 ctest --test-dir build/tsan --output-on-failure --no-tests=error -R '^ConcurrentEngines\.'

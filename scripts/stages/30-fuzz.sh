@@ -13,7 +13,7 @@ lunavel_apt_install clang-14 libclang-rt-14-dev cmake make libgtest-dev libgmock
 
 seconds="${LUNAVEL_FUZZ_SECONDS:-60}"
 reader_seconds="${LUNAVEL_FUZZ_READER_SECONDS:-25}"
-cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUNAVEL_WERROR=ON \
     -DLUNAVEL_SANITIZE=address -DLUNAVEL_BUILD_FUZZERS=ON -DLUNAVEL_BUILD_BENCH=OFF -DLUNAVEL_BUILD_TOOLS=OFF
 cmake --build build/fuzz -j "$(lunavel_jobs)" --target lunavel_fuzz_boundary lunavel_fuzz_tuning \
     lunavel_fuzz_csv_reader lunavel_fuzz_log_reader

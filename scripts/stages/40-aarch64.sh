@@ -16,7 +16,7 @@ lunavel_apt_install cmake make binutils g++-aarch64-linux-gnu qemu-user \
     libtinyxml2-dev:arm64 android-liblog-dev:arm64 libgtest-dev:arm64
 
 build=build/aarch64
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUNAVEL_WERROR=ON \
     -DCMAKE_TOOLCHAIN_FILE="$LUNAVEL_ROOT/cmake/toolchains/aarch64-linux-gnu.cmake" \
     -DLUNAVEL_BUILD_BENCH=OFF
 cmake --build "$build" -j "$(lunavel_jobs)"

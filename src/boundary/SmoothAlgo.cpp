@@ -20,9 +20,9 @@
 extern "C" {
 
 LUNAVEL_EXPORT int32_t createSmoothAlgo(SmoothHandle* smoothHandle, const AlgoInfo* algoInfo) {
-    LUNAVEL_LOGI_TEXT("Start creating SmoothAlgo");
+    LUNAVEL_LOGI_TEXT(lunavel::logfmt::kStartCreating);
     if (smoothHandle == nullptr) {
-        LUNAVEL_LOGI_TEXT("In createSmoothAlgo, smoothHandle is nullptr");
+        LUNAVEL_LOGI_TEXT(lunavel::logfmt::kCreateWithoutHandle);
         return -1;
     }
     std::unique_ptr<SmoothInterface> engine;
@@ -36,7 +36,7 @@ LUNAVEL_EXPORT int32_t createSmoothAlgo(SmoothHandle* smoothHandle, const AlgoIn
     // The old engine goes only once the new one is in place.
     smoothHandle->smooth = std::move(engine);
     if (!smoothHandle->smooth) {
-        LUNAVEL_LOGI_TEXT("createSmoothAlgo failed, return nullptr");
+        LUNAVEL_LOGI_TEXT(lunavel::logfmt::kCreateFailed);
         return -1;
     }
     return 0;
@@ -45,7 +45,7 @@ LUNAVEL_EXPORT int32_t createSmoothAlgo(SmoothHandle* smoothHandle, const AlgoIn
 LUNAVEL_EXPORT int32_t getSmoothCropWindow(SmoothHandle* smoothHandle, const SmoothInfo* smoothInfo,
                                            SmoothOutput* smoothOutput) {
     if (smoothHandle == nullptr || !smoothHandle->smooth) {
-        LUNAVEL_LOGI_TEXT("in getSmoothCropWindow, smoothHandle or smoothHandle->smooth is nullptr");
+        LUNAVEL_LOGI_TEXT(lunavel::logfmt::kCallWithoutEngine);
         return -1;
     }
     LUNAVEL_TRY {

@@ -4,9 +4,9 @@
 
 #include <android/log.h>
 
-namespace lunavel {
+#include "diagnostics/LogFormats.h"
 
-inline constexpr const char* kLogTag = "Smooth_ALGO";
+namespace lunavel {
 
 // Hands priority, tag, format and arguments to __android_log_vprint unchanged and
 // returns what it returns. Adds, removes and checks nothing.
@@ -14,16 +14,29 @@ int printLog(int priority, const char* tag, const char* format, ...) __attribute
 
 }  // namespace lunavel
 
-// Every line names the function that writes it and the source line it is written from.
-// LUNAVEL_LOGI_TEXT is for messages without values of their own.
-#define LUNAVEL_LOGI(fmt, ...)                                                                            \
-    ::lunavel::printLog(ANDROID_LOG_INFO, ::lunavel::kLogTag, "[%s.%-4d] Lunavel LOG: " fmt, __func__, \
-                        __LINE__, __VA_ARGS__)
+// Every line names the function that writes it and the source line it is written from. Each macro takes one
+// of the formats of LogFormats.h; LUNAVEL_LOGI_TEXT is for messages without values of their own.
+//
+// The macros are object-like so that __LINE__ is read where the macro's name stands: a call written over
+// several lines then reports its first line with every compiler (inside a function-like macro, clang
+// reports the line of the closing parenthesis and gcc that of the name). Use them as statements.
+#define LUNAVEL_LOGI LUNAVEL_LOG_AT_THIS_LINE_ LUNAVEL_LOGI_AT_LINE_
+#define LUNAVEL_LOGI_TEXT LUNAVEL_LOG_AT_THIS_LINE_ LUNAVEL_LOGI_TEXT_AT_LINE_
+#define LUNAVEL_LOGE LUNAVEL_LOG_AT_THIS_LINE_ LUNAVEL_LOGE_AT_LINE_
 
-#define LUNAVEL_LOGI_TEXT(text) \
-    ::lunavel::printLog(ANDROID_LOG_INFO, ::lunavel::kLogTag, "[%s.%-4d] Lunavel LOG: " text, __func__, __LINE__)
+// A one-case switch keeps the line in a variable for the statement that follows, and stays one statement, so
+// that a braceless if/else around a log call means what it says.
+#define LUNAVEL_LOG_AT_THIS_LINE_                    \
+    switch (const int lunavelLogLine_ = __LINE__; 0) \
+    default:
 
-#define LUNAVEL_LOGE(fmt, ...) \
-    ::lunavel::printLog(ANDROID_LOG_ERROR, ::lunavel::kLogTag, "[%s.%-4d] " fmt, __func__, __LINE__, __VA_ARGS__)
+#define LUNAVEL_LOGI_AT_LINE_(format, ...) \
+    ::lunavel::printLog(ANDROID_LOG_INFO, ::lunavel::kLogTag, format, __func__, lunavelLogLine_, __VA_ARGS__)
+
+#define LUNAVEL_LOGI_TEXT_AT_LINE_(format) \
+    ::lunavel::printLog(ANDROID_LOG_INFO, ::lunavel::kLogTag, format, __func__, lunavelLogLine_)
+
+#define LUNAVEL_LOGE_AT_LINE_(format, ...) \
+    ::lunavel::printLog(ANDROID_LOG_ERROR, ::lunavel::kLogTag, format, __func__, lunavelLogLine_, __VA_ARGS__)
 
 #endif  // LUNAVEL_PRINT_LOG_H

@@ -2,10 +2,17 @@
 
 #include <algorithm>
 
+#include "common/ToInt32.h"
 #include "diagnostics/PrintLog.h"
-#include "engine/ToInt32.h"
 
 namespace lunavel {
+
+float outputScale(int32_t outputCoordType, const EisInfo& eis) {
+    if (outputCoordType != 1) {
+        return 1.0f;
+    }
+    return static_cast<float>(eis.eisInputWidth) / static_cast<float>(eis.eisOutputWidth);
+}
 
 void fitToOutImageBound(int32_t outputCoordType, const BufferItem& bufferItem, SmoothOutput& smoothOutput) {
     const EisInfo& eis = bufferItem.smoothInfo.eisInfo;
@@ -28,11 +35,8 @@ void fitToOutImageBound(int32_t outputCoordType, const BufferItem& bufferItem, S
     const float cropHeightHalf = static_cast<float>(height) * 0.5f;
     float x = smoothOutput.cropCenter.x;
     float y = smoothOutput.cropCenter.y;
-    LUNAVEL_LOGI(
-        "[fitToOutImageBoud] centerPoint.x: %f, centerPoint.y: %f cropWidthHalf: %f, cropHeightHalf: %f, "
-        "outWidth: %f, outHeight: %F",
-        static_cast<double>(x), static_cast<double>(y), static_cast<double>(cropWidthHalf),
-        static_cast<double>(cropHeightHalf), static_cast<double>(outWidth), static_cast<double>(outHeight));
+    LUNAVEL_LOGI(logfmt::kFitting, static_cast<double>(x), static_cast<double>(y), static_cast<double>(cropWidthHalf),
+                 static_cast<double>(cropHeightHalf), static_cast<double>(outWidth), static_cast<double>(outHeight));
 
     if (!(x > cropWidthHalf)) {
         x = cropWidthHalf;
@@ -49,7 +53,7 @@ void fitToOutImageBound(int32_t outputCoordType, const BufferItem& bufferItem, S
     smoothOutput.cropCenter = Point2f{x, y};
 
     if (outputCoordType == 1) {
-        const float k = static_cast<float>(eis.eisInputWidth) / outWidth;
+        const float k = outputScale(outputCoordType, eis);
         smoothOutput.cropCenter = Point2f{x * k, y * k};
         smoothOutput.cropWindowWidth = truncateToInt32(static_cast<float>(width) * k);
         smoothOutput.cropWindowHeight = truncateToInt32(static_cast<float>(height) * k);

@@ -14,6 +14,10 @@ namespace lunavel {
 // Reads only the EIS sizes of bufferItem. Cannot fail.
 void fitToOutImageBound(int32_t outputCoordType, const BufferItem& bufferItem, SmoothOutput& smoothOutput);
 
+// The factor fitToOutImageBound rescales results by: EIS input width / EIS output width for
+// outputCoordType 1, else 1. Multiplying an EIS output point by it gives the grid results come in.
+float outputScale(int32_t outputCoordType, const EisInfo& eis);
+
 }  // namespace lunavel
 
 #endif  // LUNAVEL_FIT_TO_OUT_IMAGE_BOUND_H

@@ -10,22 +10,15 @@ namespace lunavel {
 int32_t Smooth::checkSmoothInfo(const SmoothInfo& info) {
     const EisInfo& eis = info.eisInfo;
     const TrackingInfo& tracking = info.trackingInfo;
-    LUNAVEL_LOGI(
-        "frameIndex[%lld], eisInfo.eisInputWidth[%d], eisInfo.eisInputHeight[%d], eisInfo.eisOutputWidth[%d], "
-        "eisInfo.eisOutputHeight[%d], eisInfo.cornerPointsDiff[0].x[%f], eisInfo.cornerPointsDiff[0].y[%f], "
-        "eisInfo.cornerPointsDiff[1].x[%f], eisInfo.cornerPointsDiff[1].y[%f], eisInfo.cornerPointsDiff[2].x[%f], "
-        "eisInfo.cornerPointsDiff[2].y[%f], eisInfo.cornerPointsDiff[3].x[%f], eisInfo.cornerPointsDiff[3].y[%f], "
-        "trackingInfo.rotation[%d], trackingInfo.centerPoint.x[%f], trackingInfo.centerPoint.y[%f], "
-        "trackingInfo.trackingInputWidth[%d], trackingInfo.trackingInputHeight[%d], "
-        "trackingInfo.cropWindowWidth[%d], trackingInfo.cropWindowHeight[%d], recordStatus[%d] ",
-        static_cast<long long>(info.frameIndex), eis.eisInputWidth, eis.eisInputHeight, eis.eisOutputWidth,
-        eis.eisOutputHeight, static_cast<double>(eis.cornerPointsDiff[0].x),
-        static_cast<double>(eis.cornerPointsDiff[0].y), static_cast<double>(eis.cornerPointsDiff[1].x),
-        static_cast<double>(eis.cornerPointsDiff[1].y), static_cast<double>(eis.cornerPointsDiff[2].x),
-        static_cast<double>(eis.cornerPointsDiff[2].y), static_cast<double>(eis.cornerPointsDiff[3].x),
-        static_cast<double>(eis.cornerPointsDiff[3].y), tracking.rotation, static_cast<double>(tracking.centerPoint.x),
-        static_cast<double>(tracking.centerPoint.y), tracking.trackingInputWidth, tracking.trackingInputHeight,
-        tracking.cropWindowWidth, tracking.cropWindowHeight, info.recordStatus);
+    LUNAVEL_LOGI(logfmt::kFrameRecord, static_cast<long long>(info.frameIndex), eis.eisInputWidth, eis.eisInputHeight,
+                 eis.eisOutputWidth, eis.eisOutputHeight, static_cast<double>(eis.cornerPointsDiff[0].x),
+                 static_cast<double>(eis.cornerPointsDiff[0].y), static_cast<double>(eis.cornerPointsDiff[1].x),
+                 static_cast<double>(eis.cornerPointsDiff[1].y), static_cast<double>(eis.cornerPointsDiff[2].x),
+                 static_cast<double>(eis.cornerPointsDiff[2].y), static_cast<double>(eis.cornerPointsDiff[3].x),
+                 static_cast<double>(eis.cornerPointsDiff[3].y), tracking.rotation,
+                 static_cast<double>(tracking.centerPoint.x), static_cast<double>(tracking.centerPoint.y),
+                 tracking.trackingInputWidth, tracking.trackingInputHeight, tracking.cropWindowWidth,
+                 tracking.cropWindowHeight, info.recordStatus);
     if (tracking.centerPoint.x == 0.0f && tracking.centerPoint.y == 0.0f) {
         return -1;
     }
@@ -60,11 +53,11 @@ Point2f Smooth::warmUpMean() const {
 int32_t Smooth::getSmoothCropWindow(const SmoothInfo* smoothInfo, SmoothOutput* smoothOutput) {
     const auto start = std::chrono::steady_clock::now();
     if (smoothInfo == nullptr) {
-        LUNAVEL_LOGI_TEXT("In getSmoothCropWindow, smoothInfo is nullptr");
+        LUNAVEL_LOGI_TEXT(logfmt::kNoFrameRecord);
         return -1;
     }
     if (smoothOutput == nullptr) {
-        LUNAVEL_LOGI_TEXT("In getSmoothCropWindow, smoothOUtput is nullptr");
+        LUNAVEL_LOGI_TEXT(logfmt::kNoOutputRecord);
         return -1;
     }
     if (checkSmoothInfo(*smoothInfo) != 0) {
@@ -74,7 +67,7 @@ int32_t Smooth::getSmoothCropWindow(const SmoothInfo* smoothInfo, SmoothOutput* 
             // The next run starts from its own frames, not from the point held before the gap.
             filter->reset();
         }
-        LUNAVEL_LOGI_TEXT("[getSmoothCropWindow] Invalid input, reset smooth status");
+        LUNAVEL_LOGI_TEXT(logfmt::kInvalidInput);
         return -1;
     }
 
@@ -88,7 +81,7 @@ int32_t Smooth::getSmoothCropWindow(const SmoothInfo* smoothInfo, SmoothOutput* 
     }
 
     smoothOutput->isResultValid = true;
-    LUNAVEL_LOGI("[getSmoothCropWindow] curItemIdx: %d", curItemIdx);
+    LUNAVEL_LOGI(logfmt::kCursor, curItemIdx);
     BufferItem& outputItem = buffer[static_cast<std::size_t>(curItemIdx)];
     ++curItemIdx;
 
@@ -113,12 +106,9 @@ int32_t Smooth::getSmoothCropWindow(const SmoothInfo* smoothInfo, SmoothOutput* 
     const auto elapsed = std::chrono::steady_clock::now() - start;
     const double timeCost =
         static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()) * 1e-6;
-    LUNAVEL_LOGI(
-        "[getSmoothCropWindow] Final Output, isResultValid: %d, cropCenter.x: %f, cropCenter.y: %f "
-        "cropWindowWidth: %d, cropWindowHeight: %d, timeCost: %f",
-        smoothOutput->isResultValid ? 1 : 0, static_cast<double>(smoothOutput->cropCenter.x),
-        static_cast<double>(smoothOutput->cropCenter.y), smoothOutput->cropWindowWidth,
-        smoothOutput->cropWindowHeight, timeCost);
+    LUNAVEL_LOGI(logfmt::kFinalOutput, smoothOutput->isResultValid ? 1 : 0,
+                 static_cast<double>(smoothOutput->cropCenter.x), static_cast<double>(smoothOutput->cropCenter.y),
+                 smoothOutput->cropWindowWidth, smoothOutput->cropWindowHeight, timeCost);
     return 0;
 }
 

@@ -57,13 +57,10 @@ void Smooth::readConfigFromXML(const std::string& path) {
         element->QueryIntText(&resetOnLost);
     }
 
-    LUNAVEL_LOGI(
-        "XMLConfig  BufferLen_delay[%d], BufferLen_noDelay[%d], staticThres[%f], distanceThres[%f], sigma[%f], "
-        "outputCoordType[%d], dumpFilePath[%s]",
-        BufferLen_delay, BufferLen_noDelay, static_cast<double>(staticThres), static_cast<double>(distanceThres),
-        sigma, outputCoordType, dumpFilePath.c_str());
+    LUNAVEL_LOGI(logfmt::kTuning, BufferLen_delay, BufferLen_noDelay, static_cast<double>(staticThres),
+                 static_cast<double>(distanceThres), sigma, outputCoordType, dumpFilePath.c_str());
     if (holdRadiusIsOn(holdRadius) || resetOnLost == 1) {
-        LUNAVEL_LOGI("XMLConfig  holdRadius[%f], resetOnLost[%d]", static_cast<double>(holdRadius), resetOnLost);
+        LUNAVEL_LOGI(logfmt::kHoldTuning, static_cast<double>(holdRadius), resetOnLost);
     }
 }
 

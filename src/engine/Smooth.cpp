@@ -2,8 +2,8 @@
 
 #include <limits>
 
+#include "common/ToInt32.h"
 #include "diagnostics/PrintLog.h"
-#include "engine/ToInt32.h"
 #include "filters/GaussianFilter.h"
 
 namespace lunavel {
@@ -28,7 +28,7 @@ Smooth::Smooth(const AlgoInfo* info, const EngineOptions& options)
       xmlDoc(true, tinyxml2::PRESERVE_WHITESPACE),
       originalKey("trajectory_original"),
       smoothedKey("trajectory_smoothed") {
-    LUNAVEL_LOGI("build time %s %s", __DATE__, __TIME__);
+    LUNAVEL_LOGI(logfmt::kBuildTime, __DATE__, __TIME__);
     checkAlgoInfo(algoInfo);
     buffer.clear();
     curItemIdx = 0;
@@ -41,9 +41,7 @@ Smooth::Smooth(const AlgoInfo* info, const EngineOptions& options)
         return;
     }
 
-    const int32_t startIdx = static_cast<int32_t>(static_cast<int64_t>(algoInfo.delayNum) - bufferLen + 1);
-    filter = std::make_unique<GaussianFilter>(startIdx, algoInfo.delayNum, truncateToInt32(sigma), staticThres,
-                                              holdRadius);
+    filter = buildTrajectoryFilter(algoInfo.delayNum, bufferLen, sigma, staticThres, holdRadius);
 
     dumper = std::make_unique<CsvDumper>(options.recorderEnabled,
                                          options.recorderFolder ? *options.recorderFolder : dumpFilePath);
@@ -51,13 +49,28 @@ Smooth::Smooth(const AlgoInfo* info, const EngineOptions& options)
     dumper->addFile(smoothedKey, "smoothed x,smoothed y");
 }
 
+std::unique_ptr<Filter> buildTrajectoryFilter(int32_t delayNum, int32_t bufferLen, double sigma, float staticThres,
+                                              float holdRadius) {
+    const int32_t startIdx = static_cast<int32_t>(static_cast<int64_t>(delayNum) - bufferLen + 1);
+    return std::make_unique<GaussianFilter>(startIdx, delayNum, truncateToInt32(sigma), staticThres, holdRadius);
+}
+
+SmoothView Smooth::view() const {
+    const TuningInForce tuning{BufferLen_delay, BufferLen_noDelay, staticThres, distanceThres, sigma,
+                               outputCoordType, dumpFilePath,      bufferLen,   holdRadius,    resetOnLost};
+    // After a full buffer's drop the cursor has moved back with the frames, so the output frame is always
+    // the one just before the cursor.
+    const BufferItem* outputItem = curItemIdx > 0 ? &buffer[static_cast<std::size_t>(curItemIdx - 1)] : nullptr;
+    return SmoothView{algoInfo, tuning, buffer.empty() ? nullptr : &buffer.back(), outputItem};
+}
+
 int32_t Smooth::checkAlgoInfo(const AlgoInfo& info) {
-    LUNAVEL_LOGI("delayNum[%d], platform[%d], streamType[%d]", info.delayNum, info.platform, info.streamType);
+    LUNAVEL_LOGI(logfmt::kAlgoInfo, info.delayNum, info.platform, info.streamType);
     return 0;
 }
 
 int32_t Smooth::reset() {
-    LUNAVEL_LOGI_TEXT("Smooth reset.");
+    LUNAVEL_LOGI_TEXT(logfmt::kReset);
     buffer.clear();
     curItemIdx = 0;
     return filter->reset();

@@ -1,4 +1,20 @@
-// The smoothing engine: the one implementation of SmoothInterface.
+// The smoothing engine: the one implementation of SmoothInterface. One engine serves one stream.
+//
+// Where each part of Smooth lives:
+//   Smooth.cpp              construction (tuning, buffer, filter, recorder), reset, view, the factory createSmooth
+//   ReadConfigFromXML.cpp   readConfigFromXML: the defaults, then the tuning file's values
+//   GetSmoothCropWindow.cpp the per-frame call: checkSmoothInfo, appendFrame, warmUpMean, getSmoothCropWindow
+//   TransferToEISCoord.*    the mapping of a frame's centre and crop size (a free function the engine calls)
+//   FitToOutImageBound.*    the fitting of the result into the output image (likewise)
+//
+// A frame's road: SmoothAlgo.cpp getSmoothCropWindow (handle checked) -> Smooth::getSmoothCropWindow
+// (GetSmoothCropWindow.cpp: records checked, checkSmoothInfo logs the record, a (0, 0) centre empties the history)
+// -> appendFrame copies the record into the next slot of `buffer` (common/FrameQueue.h) and maps it with
+// transferToEISCoord -> the recorder's "trajectory_original" row -> while `buffer` holds delayNum frames or fewer,
+// no result -> else the output item is `buffer[curItemIdx]`, smoothed by warmUpMean while `buffer` is shorter than
+// `bufferLen` and by `filter->apply` (filters/GaussianFilter.cpp, with filters/TransitionRamp.cpp) once it is full
+// -> the "trajectory_smoothed" row -> a full buffer drops its oldest frame -> fitToOutImageBound -> "Final
+// Output" line. Every log format is in diagnostics/LogFormats.h.
 #ifndef LUNAVEL_SMOOTH_H
 #define LUNAVEL_SMOOTH_H
 
@@ -8,10 +24,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "SmoothAlgo.h"
+#include "common/FrameQueue.h"
 #include "diagnostics/CsvDumper.h"
-#include "engine/FrameQueue.h"
 #include "filters/Filter.h"
 
 namespace lunavel {
@@ -26,6 +43,32 @@ struct EngineOptions {
     bool recorderEnabled = false;
     // Replaces the tuning's dumpFilePath as the recorder's folder when set.
     std::optional<std::string> recorderFolder;
+};
+
+// The tuning an engine works by: the values read from the tuning file (or their defaults), under the labels of
+// the "XMLConfig" line, and the buffer length chosen from them for the engine's delayNum.
+struct TuningInForce {
+    int32_t BufferLen_delay;
+    int32_t BufferLen_noDelay;
+    float staticThres;
+    float distanceThres;
+    double sigma;
+    int32_t outputCoordType;
+    std::string_view dumpFilePath;
+    int32_t bufferLen;
+    float holdRadius;
+    int32_t resetOnLost;
+};
+
+// What tools and benchmarks read of an engine. The pointers are valid until the engine's next call.
+struct SmoothView {
+    AlgoInfo algoInfo;
+    TuningInForce tuning;
+    // The frame the last accepted call appended, its centre mapped; null when the history is empty.
+    const BufferItem* newestItem;
+    // The frame of the last result, its centre mapped and smoothed; null when no frame has been output since
+    // the history was last emptied.
+    const BufferItem* outputItem;
 };
 
 class Smooth : public SmoothInterface {
@@ -46,18 +89,9 @@ public:
     // and createSmooth hands out no such engine.
     bool isComplete() const { return filter != nullptr; }
 
-    // Read-only views for tests and tools.
-    const AlgoInfo& creationInfo() const { return algoInfo; }
-    int32_t bufferLength() const { return bufferLen; }
-    int32_t bufferLenDelay() const { return BufferLen_delay; }
-    int32_t bufferLenNoDelay() const { return BufferLen_noDelay; }
-    float staticThreshold() const { return staticThres; }
-    float distanceThreshold() const { return distanceThres; }
-    double tunedSigma() const { return sigma; }
-    int32_t outputCoordinateType() const { return outputCoordType; }
-    const std::string& dumpFolder() const { return dumpFilePath; }
-    float tunedHoldRadius() const { return holdRadius; }
-    int32_t tunedResetOnLost() const { return resetOnLost; }
+    SmoothView view() const;
+
+    // The engine's inner state, for tests.
     int32_t outputCursor() const { return curItemIdx; }
     const FrameQueue& frames() const { return buffer; }
     const Filter& trajectoryFilter() const { return *filter; }
@@ -71,22 +105,32 @@ private:
     BufferItem& appendFrame(const SmoothInfo& hostInfo);
     Point2f warmUpMean() const;
 
+    // The creation parameters: delayNum (look-ahead in frames), platform, streamType (1 with recordStatus 0
+    // repeats the newest buffered record).
     AlgoInfo algoInfo;
+    // The parsed tuning file, kept for the engine's life.
     tinyxml2::XMLDocument xmlDoc;
+    // The tuning, under the labels of the "XMLConfig" line; fixed once built. The buffer lengths as read, for
+    // delayNum other than 0 and for delayNum 0.
     int32_t BufferLen_delay = 0;
     int32_t BufferLen_noDelay = 0;
-    float staticThres = 0.0f;
-    float distanceThres = 0.0f;
-    double sigma = 0.0;
-    int32_t outputCoordType = 0;
-    std::string dumpFilePath;
+    float staticThres = 0.0f;     // static gate threshold, pixels of spread
+    float distanceThres = 0.0f;   // read and logged; the Gaussian filter does not use it
+    double sigma = 0.0;           // kernel width in frames, truncated to whole frames for the filter
+    int32_t outputCoordType = 0;  // 1: results rescaled by EIS input width / EIS output width
+    std::string dumpFilePath;     // the recorder's folder
     // Opt-in: the held window's dead zone in EIS output px (> 0 is on), and the clean start (1 is on).
     float holdRadius = 0.0f;
     int32_t resetOnLost = 0;
+    // The trajectory recorder; built switched off by the exported functions.
     std::unique_ptr<CsvDumper> dumper;
+    // Frames the filter works on: the tuned length for this delayNum, never below delayNum + 2.
     int32_t bufferLen = 0;
+    // Index in `buffer` of the next frame whose result is still to be returned (the frames already returned).
     int32_t curItemIdx = 0;
+    // Always a GaussianFilter over exactly bufferLen frames, kernel offsets delayNum - bufferLen + 1 .. delayNum.
     std::unique_ptr<Filter> filter;
+    // The recent frames, oldest first; storage for bufferLen frames, sized once.
     FrameQueue buffer;
     // Built once so that the per-frame rows allocate no key.
     const std::string originalKey;
@@ -99,6 +143,11 @@ std::unique_ptr<SmoothInterface> createSmooth(const AlgoInfo* algoInfo, const En
 
 // Buffer length the engine uses for a tuned length and delay: never below delayNum + 2.
 int32_t effectiveBufferLength(int32_t tunedLength, int32_t delayNum);
+
+// The filter an engine builds: a GaussianFilter over bufferLen frames with the kernel offsets
+// delayNum - bufferLen + 1 .. delayNum (0 is the output frame) and sigma truncated to whole frames.
+std::unique_ptr<Filter> buildTrajectoryFilter(int32_t delayNum, int32_t bufferLen, double sigma, float staticThres,
+                                              float holdRadius);
 
 }  // namespace lunavel
 

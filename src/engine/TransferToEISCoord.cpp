@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include "common/ToInt32.h"
 #include "diagnostics/PrintLog.h"
-#include "engine/ToInt32.h"
 
 namespace lunavel {
 
@@ -13,8 +13,7 @@ bool transferToEISCoord(BufferItem& bufferItem, bool rescaleCrop) {
 
     if (eis.eisInputWidth < tracking.trackingInputWidth || eis.eisInputHeight < tracking.trackingInputHeight ||
         tracking.trackingInputWidth <= 0 || tracking.trackingInputHeight <= 0) {
-        LUNAVEL_LOGE("EIS input image size less than tracking input image: EIS[%d %d], tracking[%d %d]",
-                     eis.eisInputWidth, eis.eisInputHeight, tracking.trackingInputWidth,
+        LUNAVEL_LOGE(logfmt::kMappingRefused, eis.eisInputWidth, eis.eisInputHeight, tracking.trackingInputWidth,
                      tracking.trackingInputHeight);
         return false;
     }
@@ -65,11 +64,8 @@ bool transferToEISCoord(BufferItem& bufferItem, bool rescaleCrop) {
     bufferItem.centerPoint.x = x - marginX - shiftX;
     bufferItem.centerPoint.y = y - marginY - shiftY;
 
-    LUNAVEL_LOGI(
-        "[transferToEISCoord] bufferItem.centerPoint.x: %f, bufferItem.centerPoint.y: %f bufferItem "
-        "cropWindwoHeight: %d, bufferItem cropWindowWidth: %d",
-        static_cast<double>(bufferItem.centerPoint.x), static_cast<double>(bufferItem.centerPoint.y),
-        tracking.cropWindowHeight, tracking.cropWindowWidth);
+    LUNAVEL_LOGI(logfmt::kMapped, static_cast<double>(bufferItem.centerPoint.x),
+                 static_cast<double>(bufferItem.centerPoint.y), tracking.cropWindowHeight, tracking.cropWindowWidth);
     return true;
 }
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "SmoothAlgo.h"
-#include "engine/FrameQueue.h"
+#include "common/FrameQueue.h"
 
 namespace lunavel {
 

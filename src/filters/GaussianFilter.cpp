@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/Compiler.h"
 #include "diagnostics/PrintLog.h"
 #include "filters/HoldRadius.h"
 
@@ -17,7 +18,7 @@ GaussianFilter::GaussianFilter(int32_t startIdx, int32_t endIdx, int32_t sigma, 
       // Kernel offset -1 sits at position -startIdx - 1 from the oldest item.
       seedOffsetPosition_(-static_cast<int64_t>(startIdx) - 1),
       holdRadius_(holdRadius) {
-    LUNAVEL_LOGI("[GaussianFilter] sigma: %f", sigma_);
+    LUNAVEL_LOGI(logfmt::kGaussianSigma, sigma_);
     getGaussianFilterOneD(startIdx, endIdx);
 }
 
@@ -48,28 +49,11 @@ void GaussianFilter::getGaussianFilterOneD(int32_t startIdx, int32_t endIdx) {
         }
     }
     for (const double coefficient : kernel_) {
-        LUNAVEL_LOGI("%f", coefficient);
+        LUNAVEL_LOGI(logfmt::kKernelWeight, coefficient);
     }
 }
 
 namespace {
-
-// The loader runs a clone resolver before ThreadSanitizer's runtime is up, which crashes it.
-#if defined(__SANITIZE_THREAD__)
-#define LUNAVEL_THREAD_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define LUNAVEL_THREAD_SANITIZER 1
-#endif
-#endif
-
-#if defined(__x86_64__) && defined(__GLIBC__) && !defined(LUNAVEL_THREAD_SANITIZER)
-// The x86-64 baseline has no fused multiply-add, so std::fma would be a library call per
-// product; a clone for CPUs with the instruction keeps the loops tight. Both round once.
-#define LUNAVEL_FMA_CLONES __attribute__((target_clones("fma", "default")))
-#else
-#define LUNAVEL_FMA_CLONES
-#endif
 
 // The weighted centre G and the squared deviations Q about the mean, per axis.
 struct WindowSums {

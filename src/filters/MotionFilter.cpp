@@ -30,8 +30,7 @@ MotionFilter::MotionFilter(int32_t curIdx, float staticThres, float distanceThre
       distanceThres_{distanceThres, distanceThres},
       lastStep_{0.0f, 0.0f},
       lastOutput_{-1.0f, -1.0f} {
-    LUNAVEL_LOGI("[MotionFilter] curIdx: %d, staticThres: %f, distanceThres: %f", curIdx,
-                 static_cast<double>(staticThres), static_cast<double>(distanceThres));
+    LUNAVEL_LOGI(logfmt::kMotionFilter, curIdx, static_cast<double>(staticThres), static_cast<double>(distanceThres));
 }
 
 Point2f MotionFilter::apply(const FrameQueue& buffer) {

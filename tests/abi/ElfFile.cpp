@@ -102,6 +102,52 @@ bool readDynamicSymbols(const std::vector<unsigned char>& bytes, const Elf64_Ehd
     return true;
 }
 
+// The NUL-terminated text at `offset` of the string table `names`, or nothing when it does not fit.
+std::optional<std::string> textAt(const std::vector<unsigned char>& bytes, const Elf64_Shdr& names, uint64_t offset) {
+    if (!fits(bytes, names.sh_offset, names.sh_size, 1) || offset >= names.sh_size) {
+        return std::nullopt;
+    }
+    const char* text = reinterpret_cast<const char*>(bytes.data() + names.sh_offset + offset);
+    const void* end = std::memchr(text, '\0', names.sh_size - offset);
+    if (end == nullptr) {
+        return std::nullopt;
+    }
+    return std::string(text, static_cast<const char*>(end));
+}
+
+bool readSoname(const std::vector<unsigned char>& bytes, const Elf64_Ehdr& header, ElfImage& image,
+                std::string* error) {
+    // The section headers were checked by readDynamicSymbols.
+    for (uint64_t i = 0; i < header.e_shnum; ++i) {
+        const auto dynamic = recordAt<Elf64_Shdr>(bytes, header.e_shoff + i * sizeof(Elf64_Shdr));
+        if (dynamic.sh_type != SHT_DYNAMIC) {
+            continue;
+        }
+        if (dynamic.sh_entsize != sizeof(Elf64_Dyn) || dynamic.sh_link >= header.e_shnum) {
+            return fail(error, "malformed dynamic section");
+        }
+        const uint64_t count = dynamic.sh_size / sizeof(Elf64_Dyn);
+        if (!fits(bytes, dynamic.sh_offset, count, sizeof(Elf64_Dyn))) {
+            return fail(error, "dynamic section lies outside the file");
+        }
+        const auto names = recordAt<Elf64_Shdr>(bytes, header.e_shoff + dynamic.sh_link * sizeof(Elf64_Shdr));
+        for (uint64_t d = 0; d < count; ++d) {
+            const auto entry = recordAt<Elf64_Dyn>(bytes, dynamic.sh_offset + d * sizeof(Elf64_Dyn));
+            if (entry.d_tag == DT_NULL) {
+                break;
+            }
+            if (entry.d_tag == DT_SONAME) {
+                const std::optional<std::string> name = textAt(bytes, names, entry.d_un.d_val);
+                if (!name) {
+                    return fail(error, "SONAME outside its string table");
+                }
+                image.soname = *name;
+            }
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 std::optional<ElfImage> parseElf64(const std::vector<unsigned char>& bytes, std::string* error) {
@@ -118,8 +164,9 @@ std::optional<ElfImage> parseElf64(const std::vector<unsigned char>& bytes, std:
         fail(error, "not a little-endian ELF64 file");
         return std::nullopt;
     }
-    ElfImage image{header.e_machine, header.e_type, {}, {}};
-    if (!readSegments(bytes, header, image, error) || !readDynamicSymbols(bytes, header, image, error)) {
+    ElfImage image{header.e_machine, header.e_type, {}, {}, {}};
+    if (!readSegments(bytes, header, image, error) || !readDynamicSymbols(bytes, header, image, error) ||
+        !readSoname(bytes, header, image, error)) {
         return std::nullopt;
     }
     return image;

@@ -1,5 +1,5 @@
 // A small reader of 64-bit little-endian ELF files (x86-64 and aarch64 objects alike): the header's
-// machine and type, the program headers and the dynamic symbol table. Every offset and size is checked
+// machine and type, the program headers, the dynamic symbol table and the SONAME. Every offset and size is checked
 // against the file before it is read, so a damaged or foreign file gives an error, never a crash.
 #ifndef LUNAVEL_TESTS_ABI_ELF_FILE_H
 #define LUNAVEL_TESTS_ABI_ELF_FILE_H
@@ -34,6 +34,7 @@ struct ElfImage {
     uint16_t fileType;  // ET_DYN for a shared object
     std::vector<ElfSegment> segments;
     std::vector<ElfSymbol> dynamicSymbols;  // without the null symbol at index 0
+    std::string soname;                     // DT_SONAME; empty when the object has none
 };
 
 // Parses the bytes of an ELF file. On failure returns nothing and, when `error` is given, says why.

@@ -35,6 +35,7 @@ TEST(ElfFile, ReadsTheSharedObject) {
     ASSERT_TRUE(image.has_value()) << error;
     EXPECT_FALSE(image->segments.empty());
     EXPECT_FALSE(image->dynamicSymbols.empty());
+    EXPECT_FALSE(image->soname.empty());
 }
 
 TEST(ElfFile, RefusesDamagedFiles) {
@@ -42,8 +43,9 @@ TEST(ElfFile, RefusesDamagedFiles) {
     ASSERT_GT(good.size(), sizeof(Elf64_Ehdr));
     const Elf64_Ehdr header = headerOf(good);
 
-    // The offset of the dynamic symbol table's section header, to damage its fields.
+    // The offsets of the dynamic symbol table's and the dynamic section's headers, to damage their fields.
     std::size_t dynsymHeader = 0;
+    std::size_t dynamicHeader = 0;
     for (std::size_t i = 0; i < header.e_shnum; ++i) {
         Elf64_Shdr section;
         const std::size_t at = header.e_shoff + i * sizeof(Elf64_Shdr);
@@ -51,8 +53,12 @@ TEST(ElfFile, RefusesDamagedFiles) {
         if (section.sh_type == SHT_DYNSYM) {
             dynsymHeader = at;
         }
+        if (section.sh_type == SHT_DYNAMIC) {
+            dynamicHeader = at;
+        }
     }
     ASSERT_NE(dynsymHeader, 0u);
+    ASSERT_NE(dynamicHeader, 0u);
 
     struct Case {
         const char* name;
@@ -74,6 +80,10 @@ TEST(ElfFile, RefusesDamagedFiles) {
          [&](auto& b) { poke<Elf64_Xword>(b, dynsymHeader + offsetof(Elf64_Shdr, sh_size), ~Elf64_Xword{0}); }},
         {"string table link out of range",
          [&](auto& b) { poke<Elf64_Word>(b, dynsymHeader + offsetof(Elf64_Shdr, sh_link), 0xffffu); }},
+        {"dynamic section past the end",
+         [&](auto& b) { poke<Elf64_Xword>(b, dynamicHeader + offsetof(Elf64_Shdr, sh_size), ~Elf64_Xword{0}); }},
+        {"dynamic string table link out of range",
+         [&](auto& b) { poke<Elf64_Word>(b, dynamicHeader + offsetof(Elf64_Shdr, sh_link), 0xffffu); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -81,6 +83,16 @@ TEST_F(SharedObject, LoadSegmentsAreAlignedFor16KiBPagesOnAarch64) {
         EXPECT_EQ(segment.offset % 0x4000u, segment.virtualAddress % 0x4000u);
     }
     EXPECT_GE(loads, 2);
+}
+
+// One version, the project's: the SONAME names its major number and the object carries the whole of it as text.
+TEST_F(SharedObject, CarriesItsVersion) {
+    const std::string version = LUNAVEL_VERSION;
+    EXPECT_EQ(image->soname, "libcamera_Lunavel.so." + version.substr(0, version.find('.')));
+
+    std::ifstream in(LUNAVEL_SHARED_OBJECT_PATH, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_NE(bytes.find(std::string("libcamera_Lunavel version ") + version + '\0'), std::string::npos);
 }
 
 }  // namespace

@@ -80,11 +80,11 @@ TEST(PrintLog, CapitalFConversionWritesInfinityAndNaNInCapitals) {
 TEST(PrintLog, MacrosNameTheFunctionAndLineAndOnlyInfoLinesCarryTheMarker) {
     LogCapture capture;
     const int infoLine = __LINE__ + 1;
-    LUNAVEL_LOGI("value %d", 5);
+    LUNAVEL_LOGI(lunavel::logfmt::kCursor, 5);
     const int textLine = __LINE__ + 1;
-    LUNAVEL_LOGI_TEXT("Smooth reset.");
+    LUNAVEL_LOGI_TEXT(lunavel::logfmt::kReset);
     const int errorLine = __LINE__ + 1;
-    LUNAVEL_LOGE("EIS input image size less than tracking input image: EIS[%d %d], tracking[%d %d]", 1, 2, 3, 4);
+    LUNAVEL_LOGE(lunavel::logfmt::kMappingRefused, 1, 2, 3, 4);
 
     const auto lines = capture.lines();
     ASSERT_EQ(lines.size(), 3u);
@@ -94,7 +94,7 @@ TEST(PrintLog, MacrosNameTheFunctionAndLineAndOnlyInfoLinesCarryTheMarker) {
         return "[TestBody." + number + "] ";
     };
     EXPECT_EQ(lines[0].priority, ANDROID_LOG_INFO);
-    EXPECT_EQ(lines[0].text, prefix(infoLine) + "Lunavel LOG: value 5");
+    EXPECT_EQ(lines[0].text, prefix(infoLine) + "Lunavel LOG: [getSmoothCropWindow] curItemIdx: 5");
     EXPECT_EQ(lines[1].priority, ANDROID_LOG_INFO);
     EXPECT_EQ(lines[1].text, prefix(textLine) + "Lunavel LOG: Smooth reset.");
     EXPECT_EQ(lines[2].priority, ANDROID_LOG_ERROR);

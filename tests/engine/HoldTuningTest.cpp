@@ -66,11 +66,11 @@ TEST(HoldTuning, TheKeysAreReadAndShownOnlyWhenOn) {
         const Smooth engine(&info, options);
 
         if (std::isnan(c.holdRadius)) {
-            EXPECT_TRUE(std::isnan(engine.tunedHoldRadius()));
+            EXPECT_TRUE(std::isnan(engine.view().tuning.holdRadius));
         } else {
-            EXPECT_EQ(engine.tunedHoldRadius(), c.holdRadius);
+            EXPECT_EQ(engine.view().tuning.holdRadius, c.holdRadius);
         }
-        EXPECT_EQ(engine.tunedResetOnLost(), c.resetOnLost);
+        EXPECT_EQ(engine.view().tuning.resetOnLost, c.resetOnLost);
         const auto& filter = static_cast<const GaussianFilter&>(engine.trajectoryFilter());
         EXPECT_EQ(std::isnan(filter.holdRadius()), std::isnan(c.holdRadius));
 

@@ -57,12 +57,12 @@ TEST(Tuning, WithoutAFileTheDefaultsStandSilently) {
         SCOPED_TRACE(delayNum);
         const Built built = build(delayNum, kNoTuningFile);
         EXPECT_TRUE(built.xmlConfigLines.empty());
-        EXPECT_EQ(built.engine->bufferLength(), delayNum == 0 ? 5 : 2 * delayNum + 1);
-        EXPECT_EQ(built.engine->staticThreshold(), 20.0f);
-        EXPECT_EQ(built.engine->distanceThreshold(), 100.0f);
-        EXPECT_EQ(built.engine->tunedSigma(), 5.0);
-        EXPECT_EQ(built.engine->outputCoordinateType(), 0);
-        EXPECT_EQ(built.engine->dumpFolder(), "./");
+        EXPECT_EQ(built.engine->view().tuning.bufferLen, delayNum == 0 ? 5 : 2 * delayNum + 1);
+        EXPECT_EQ(built.engine->view().tuning.staticThres, 20.0f);
+        EXPECT_EQ(built.engine->view().tuning.distanceThres, 100.0f);
+        EXPECT_EQ(built.engine->view().tuning.sigma, 5.0);
+        EXPECT_EQ(built.engine->view().tuning.outputCoordType, 0);
+        EXPECT_EQ(built.engine->view().tuning.dumpFilePath, "./");
         EXPECT_EQ(built.filterSigmaLine, "[GaussianFilter] sigma: 5.000000");
     }
 }
@@ -79,7 +79,7 @@ TEST(Tuning, FilesThatAreNotReadLogNothing) {
         const TempFile file(content);
         const Built built = build(0, file.path());
         EXPECT_TRUE(built.xmlConfigLines.empty());
-        EXPECT_EQ(built.engine->tunedSigma(), 5.0);
+        EXPECT_EQ(built.engine->view().tuning.sigma, 5.0);
     }
 }
 
@@ -138,7 +138,7 @@ TEST(Tuning, EachElementSetsItsMember) {
         const Built built = build(c.delayNum, file.path());
         ASSERT_EQ(built.xmlConfigLines.size(), 1u);
         EXPECT_EQ(built.xmlConfigLines[0], c.line);
-        EXPECT_EQ(built.engine->bufferLength(), c.bufferLength);
+        EXPECT_EQ(built.engine->view().tuning.bufferLen, c.bufferLength);
         const auto& filter = static_cast<const GaussianFilter&>(built.engine->trajectoryFilter());
         EXPECT_EQ(filter.windowLen(), static_cast<uint32_t>(c.bufferLength));
     }
@@ -163,7 +163,7 @@ TEST(Tuning, SigmaReachesTheFilterTruncated) {
         const TempFile file(std::string("<Smooth><gaussianSigma>") + c.text + "</gaussianSigma></Smooth>");
         const Built built = build(0, file.path());
         EXPECT_EQ(built.filterSigmaLine, c.line);
-        EXPECT_EQ(built.engine->tunedSigma(), std::strtod(c.text, nullptr));
+        EXPECT_EQ(built.engine->view().tuning.sigma, std::strtod(c.text, nullptr));
         const GaussianFilter expected(-4, 0, c.sigma, 20.0f);
         EXPECT_EQ(static_cast<const GaussianFilter&>(built.engine->trajectoryFilter()).kernel(), expected.kernel());
     }

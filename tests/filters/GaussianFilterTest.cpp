@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/FrameQueue.h"
+#include "common/FrameQueue.h"
 #include "filters/GaussianFilter.h"
 #include "support/LogCapture.h"
 

@@ -8,7 +8,7 @@
 #include <limits>
 #include <vector>
 
-#include "engine/FrameQueue.h"
+#include "common/FrameQueue.h"
 #include "filters/MotionFilter.h"
 #include "support/LogCapture.h"
 

@@ -11,11 +11,7 @@ namespace lunavel::replay {
 
 namespace {
 
-// The library's information messages, exactly as it formats them. Every line of the library is read back against
-// its message in full, so that a garbled or reordered line is reported where it is, not skipped.
-constexpr const char* kInfoPrefix = "[%s.%-4d] Lunavel LOG: ";
-
-enum class Message { Frame, FinalOutput, InvalidInput, BuildTime, Algo, Reset, Tuning, Other };
+enum class Message { Frame, FinalOutput, InvalidInput, BuildTime, Algo, Reset, Tuning, MoreTuning, Other };
 
 struct LibraryMessage {
     Message kind;
@@ -23,52 +19,41 @@ struct LibraryMessage {
     const char* format;
 };
 
+// The library's information messages, in its own formats. Every line of the library is read back against its
+// message in full, so that a garbled or reordered line is reported where it is, not skipped.
 const LibraryMessage kMessages[] = {
-    {Message::Other, "createSmoothAlgo", "[%s.%-4d] Lunavel LOG: Start creating SmoothAlgo"},
-    {Message::Other, "createSmoothAlgo", "[%s.%-4d] Lunavel LOG: In createSmoothAlgo, smoothHandle is nullptr"},
-    {Message::Other, "createSmoothAlgo", "[%s.%-4d] Lunavel LOG: createSmoothAlgo failed, return nullptr"},
-    {Message::Other, "getSmoothCropWindow",
-     "[%s.%-4d] Lunavel LOG: in getSmoothCropWindow, smoothHandle or smoothHandle->smooth is nullptr"},
-    {Message::BuildTime, "Smooth", "[%s.%-4d] Lunavel LOG: build time %s %s"},
-    {Message::Algo, "checkAlgoInfo", "[%s.%-4d] Lunavel LOG: delayNum[%d], platform[%d], streamType[%d]"},
-    {Message::Reset, "reset", "[%s.%-4d] Lunavel LOG: Smooth reset."},
-    {Message::Tuning, "readConfigFromXML",
-     "[%s.%-4d] Lunavel LOG: XMLConfig  BufferLen_delay[%d], BufferLen_noDelay[%d], staticThres[%f], "
-     "distanceThres[%f], sigma[%f], outputCoordType[%d], dumpFilePath[%s]"},
-    {Message::Other, "getSmoothCropWindow", "[%s.%-4d] Lunavel LOG: In getSmoothCropWindow, smoothInfo is nullptr"},
-    {Message::Other, "getSmoothCropWindow", "[%s.%-4d] Lunavel LOG: In getSmoothCropWindow, smoothOUtput is nullptr"},
-    {Message::Frame, "checkSmoothInfo",
-     "[%s.%-4d] Lunavel LOG: frameIndex[%lld], eisInfo.eisInputWidth[%d], eisInfo.eisInputHeight[%d], "
-     "eisInfo.eisOutputWidth[%d], eisInfo.eisOutputHeight[%d], eisInfo.cornerPointsDiff[0].x[%f], "
-     "eisInfo.cornerPointsDiff[0].y[%f], eisInfo.cornerPointsDiff[1].x[%f], eisInfo.cornerPointsDiff[1].y[%f], "
-     "eisInfo.cornerPointsDiff[2].x[%f], eisInfo.cornerPointsDiff[2].y[%f], eisInfo.cornerPointsDiff[3].x[%f], "
-     "eisInfo.cornerPointsDiff[3].y[%f], trackingInfo.rotation[%d], trackingInfo.centerPoint.x[%f], "
-     "trackingInfo.centerPoint.y[%f], trackingInfo.trackingInputWidth[%d], trackingInfo.trackingInputHeight[%d], "
-     "trackingInfo.cropWindowWidth[%d], trackingInfo.cropWindowHeight[%d], recordStatus[%d] "},
-    {Message::InvalidInput, "getSmoothCropWindow",
-     "[%s.%-4d] Lunavel LOG: [getSmoothCropWindow] Invalid input, reset smooth status"},
-    {Message::Other, "getSmoothCropWindow", "[%s.%-4d] Lunavel LOG: [getSmoothCropWindow] curItemIdx: %d"},
-    {Message::FinalOutput, "getSmoothCropWindow",
-     "[%s.%-4d] Lunavel LOG: [getSmoothCropWindow] Final Output, isResultValid: %d, cropCenter.x: %f, "
-     "cropCenter.y: %f cropWindowWidth: %d, cropWindowHeight: %d, timeCost: %f"},
-    {Message::Other, "transferToEISCoord",
-     "[%s.%-4d] Lunavel LOG: [transferToEISCoord] bufferItem.centerPoint.x: %f, bufferItem.centerPoint.y: %f "
-     "bufferItem cropWindwoHeight: %d, bufferItem cropWindowWidth: %d"},
-    {Message::Other, "fitToOutImageBound",
-     "[%s.%-4d] Lunavel LOG: [fitToOutImageBoud] centerPoint.x: %f, centerPoint.y: %f cropWidthHalf: %f, "
-     "cropHeightHalf: %f, outWidth: %f, outHeight: %F"},
-    {Message::Other, "GaussianFilter", "[%s.%-4d] Lunavel LOG: [GaussianFilter] sigma: %f"},
-    {Message::Other, "getGaussianFilterOneD", "[%s.%-4d] Lunavel LOG: %f"},
-    {Message::Other, "MotionFilter",
-     "[%s.%-4d] Lunavel LOG: [MotionFilter] curIdx: %d, staticThres: %f, distanceThres: %f"},
+    {Message::Other, "createSmoothAlgo", logfmt::kStartCreating},
+    {Message::Other, "createSmoothAlgo", logfmt::kCreateWithoutHandle},
+    {Message::Other, "createSmoothAlgo", logfmt::kCreateFailed},
+    {Message::Other, "getSmoothCropWindow", logfmt::kCallWithoutEngine},
+    {Message::BuildTime, "Smooth", logfmt::kBuildTime},
+    {Message::Algo, "checkAlgoInfo", logfmt::kAlgoInfo},
+    {Message::Reset, "reset", logfmt::kReset},
+    {Message::Tuning, "readConfigFromXML", logfmt::kTuning},
+    {Message::MoreTuning, "readConfigFromXML", logfmt::kHoldTuning},
+    {Message::Other, "getSmoothCropWindow", logfmt::kNoFrameRecord},
+    {Message::Other, "getSmoothCropWindow", logfmt::kNoOutputRecord},
+    {Message::Frame, "checkSmoothInfo", logfmt::kFrameRecord},
+    {Message::InvalidInput, "getSmoothCropWindow", logfmt::kInvalidInput},
+    {Message::Other, "getSmoothCropWindow", logfmt::kCursor},
+    {Message::FinalOutput, "getSmoothCropWindow", logfmt::kFinalOutput},
+    {Message::Other, "transferToEISCoord", logfmt::kMapped},
+    {Message::Other, "fitToOutImageBound", logfmt::kFitting},
+    {Message::Other, "GaussianFilter", logfmt::kGaussianSigma},
+    {Message::Other, "getGaussianFilterOneD", logfmt::kKernelWeight},
+    {Message::Other, "MotionFilter", logfmt::kMotionFilter},
 };
 
-constexpr const char* kInfoMarker = "] Lunavel LOG: ";
+const std::string kInfoMarker = std::string("] ") + logfmt::kInfoMarker;
 
 bool isWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
 
 bool startsWith(const std::string& text, std::size_t at, const char* prefix) {
     return text.compare(at, std::strlen(prefix), prefix) == 0;
+}
+
+bool startsWith(const std::string& text, std::size_t at, const std::string& prefix) {
+    return text.compare(at, prefix.size(), prefix) == 0;
 }
 
 // The header before the library's prefix names the tag in most formats. A header that
@@ -289,14 +274,14 @@ std::optional<LibraryLine> findLibraryLine(const std::string& line) {
     if (!headerAllowsLibrary(line.substr(0, i - 1))) {
         return std::nullopt;
     }
-    return LibraryLine{line.substr(i, nameEnd - i), marker + std::strlen(kInfoMarker)};
+    return LibraryLine{line.substr(i, nameEnd - i), marker + kInfoMarker.size()};
 }
 
 namespace {
 
 std::string messageText(const LibraryMessage& message) {
-    const std::size_t prefix = std::strlen(kInfoPrefix);
-    return std::strncmp(message.format, kInfoPrefix, prefix) == 0 ? message.format + prefix : message.format;
+    const std::size_t prefix = std::strlen(logfmt::kInfoHead);
+    return std::strncmp(message.format, logfmt::kInfoHead, prefix) == 0 ? message.format + prefix : message.format;
 }
 
 // The text before the first conversion: how a message starts.
@@ -389,6 +374,7 @@ public:
                 break;
             }
             case Message::Tuning: loggedTuning = trimmed(line.substr(at)); break;
+            case Message::MoreTuning: loggedTuning += "; " + trimmed(line.substr(at)); break;
             case Message::Other: break;
         }
     }

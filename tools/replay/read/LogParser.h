@@ -8,12 +8,13 @@
 #include <optional>
 #include <string>
 
+#include "diagnostics/LogFormats.h"
 #include "read/EventParser.h"
 #include "read/Input.h"
 
 namespace lunavel::replay {
 
-inline constexpr const char* kLibraryTag = "Smooth_ALGO";
+inline constexpr const char* kLibraryTag = ::lunavel::kLogTag;
 
 // One information line of the library found inside a log line.
 struct LibraryLine {

@@ -8,20 +8,18 @@
 #include <new>
 #include <utility>
 
-#include "read/LogRouter.h"
+#include "engine/FitToOutImageBound.h"
 #include "engine/Smooth.h"
+#include "read/LogRouter.h"
 
 namespace lunavel::replay {
 
 namespace {
 
-// The window grid's scale over the EIS output grid: the library rescales its
-// results by EIS input width / EIS output width when the tuning says "coordinate" 1.
-float resultScale(int32_t outputCoordType, const EisInfo& eis) {
-    if (outputCoordType != 1) {
-        return 1.0f;
-    }
-    return static_cast<float>(eis.eisInputWidth) / static_cast<float>(eis.eisOutputWidth);
+// A mapped centre in the grid the engine returns its windows in.
+Point2f inResultGrid(const SmoothView& view, const BufferItem& item) {
+    const float k = outputScale(view.tuning.outputCoordType, item.smoothInfo.eisInfo);
+    return Point2f{item.centerPoint.x * k, item.centerPoint.y * k};
 }
 
 // What an engine for DELAYNUM built from the tuning file at PATH will take for its frames and its kernel, read
@@ -93,20 +91,25 @@ public:
         try {
             engine_ = createSmooth(&algo, options);
         } catch (const std::bad_alloc&) {
+            engine_.reset();
+        }
+        if (!engine_) {
+            // The library refuses an engine whose buffer it cannot allocate.
             throw RunError(what + ": out of memory for them and its kernel (about " + megabytes(bytes) + ")");
         }
         smooth_ = dynamic_cast<const Smooth*>(engine_.get());
+        const SmoothView view = smooth_->view();
         EngineSettings settings;
-        settings.delayNum = algo.delayNum;
-        settings.streamType = algo.streamType;
-        settings.platform = algo.platform;
-        settings.bufferLen = smooth_->bufferLength();
-        settings.sigma = smooth_->tunedSigma();
-        settings.staticThres = smooth_->staticThreshold();
-        settings.distanceThres = smooth_->distanceThreshold();
-        settings.outputCoordType = smooth_->outputCoordinateType();
-        settings.holdRadius = smooth_->tunedHoldRadius();
-        settings.resetOnLost = smooth_->tunedResetOnLost();
+        settings.delayNum = view.algoInfo.delayNum;
+        settings.streamType = view.algoInfo.streamType;
+        settings.platform = view.algoInfo.platform;
+        settings.bufferLen = view.tuning.bufferLen;
+        settings.sigma = view.tuning.sigma;
+        settings.staticThres = view.tuning.staticThres;
+        settings.distanceThres = view.tuning.distanceThres;
+        settings.outputCoordType = view.tuning.outputCoordType;
+        settings.holdRadius = view.tuning.holdRadius;
+        settings.resetOnLost = view.tuning.resetOnLost;
         result_.engines.push_back(settings);
         breakRun();
     }
@@ -135,11 +138,9 @@ public:
         }
         call.run = run_;
         const std::size_t index = result_.calls.size();
-        const int32_t coordType = result_.engines.back().outputCoordType;
+        const SmoothView view = smooth_->view();
         if (call.accepted) {
-            const BufferItem& newest = smooth_->frames().back();
-            const float k = resultScale(coordType, newest.smoothInfo.eisInfo);
-            call.tracked = Point2f{newest.centerPoint.x * k, newest.centerPoint.y * k};
+            call.tracked = inResultGrid(view, *view.newestItem);
             acceptedInRun_.push_back(index);
             // Only the frame delayNum accepted calls back is ever looked up.
             if (acceptedInRun_.size() > static_cast<std::size_t>(result_.engines.back().delayNum) + 1) {
@@ -150,9 +151,7 @@ public:
             call.output = output;
             const std::size_t delay = static_cast<std::size_t>(result_.engines.back().delayNum);
             call.resultCall = acceptedInRun_[acceptedInRun_.size() - 1 - delay];
-            const BufferItem& item = smooth_->frames()[static_cast<std::size_t>(smooth_->outputCursor() - 1)];
-            const float k = resultScale(coordType, item.smoothInfo.eisInfo);
-            call.resultTracked = Point2f{item.centerPoint.x * k, item.centerPoint.y * k};
+            call.resultTracked = inResultGrid(view, *view.outputItem);
         }
         result_.calls.push_back(call);
     }

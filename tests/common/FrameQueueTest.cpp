@@ -1,4 +1,4 @@
-#include "engine/FrameQueue.h"
+#include "common/FrameQueue.h"
 
 #include <gtest/gtest.h>
 

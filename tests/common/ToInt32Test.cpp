@@ -1,4 +1,4 @@
-#include "engine/ToInt32.h"
+#include "common/ToInt32.h"
 
 #include <gtest/gtest.h>
 
