@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/FrameQueue.h"
+#include "common/FrameQueue.h"
 #include "filters/GaussianFilter.h"
 #include "filters/HoldRadius.h"
 

@@ -67,6 +67,20 @@ TEST(ReplayRoundTrip, ReplayedLogGivesTheSameResults) {
     }
 }
 
+TEST(ReplayRoundTrip, ALogWithTheOptInKeysOnReadsBackWithTheirLine) {
+    const Stream scenario = builtInScenario(Geometry{});
+    lunavel::testing::TempFile tuning("<Smooth><holdRadius>6</holdRadius><resetOnLost>1</resetOnLost></Smooth>");
+    RunConfig config;
+    config.tuningPath = tuning.path();
+    RunResult original;
+    const Stream replayed = parseInputText(deviceLog(scenario, config, original), "device.log", Geometry{});
+    EXPECT_NE(replayed.loggedTuning.find("XMLConfig  holdRadius[6.000000], resetOnLost[1]"), std::string::npos)
+        << replayed.loggedTuning;
+    const RunResult again = runStream(replayed, config);
+    EXPECT_EQ(resultsCsv(again), resultsCsv(original));
+    EXPECT_EQ(compareWithLog(again).differing, 0u);
+}
+
 TEST(ReplayRoundTrip, AnotherTuningShowsWhereItDiffers) {
     const Stream scenario = builtInScenario(Geometry{});
     RunResult original;

@@ -52,10 +52,6 @@ bool startsWith(const std::string& text, std::size_t at, const char* prefix) {
     return text.compare(at, std::strlen(prefix), prefix) == 0;
 }
 
-bool startsWith(const std::string& text, std::size_t at, const std::string& prefix) {
-    return text.compare(at, prefix.size(), prefix) == 0;
-}
-
 // The header before the library's prefix names the tag in most formats. A header that
 // ends like "Tag: " or holds "P/Tag" with another tag belongs to another program.
 bool headerAllowsLibrary(const std::string& header) {
