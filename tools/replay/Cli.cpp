@@ -16,6 +16,8 @@
 #include "write/SvgPlot.h"
 #include "write/OutputFile.h"
 #include "run/Sweep.h"
+#include "run/VideoReplay.h"
+#include "write/Report.h"
 
 namespace lunavel::replay {
 
@@ -58,6 +60,9 @@ std::string joined(const std::string& folder, const std::string& name) {
 }
 
 int replayOne(const Options& options, const RunConfig& config) {
+    if (!options.video.empty()) {
+        return replayWithVideo(options, config);
+    }
     const Stream stream =
         options.inputs.empty() ? builtInScenario(options.geometry) : loadInput(options.inputs[0], options.geometry);
     const RunResult run = runStream(stream, config);
@@ -69,14 +74,22 @@ int replayOne(const Options& options, const RunConfig& config) {
     const std::string resultsPath = joined(options.out, "results.csv");
     const std::string plotPath = joined(options.out, "plot.svg");
     writeWholeFile(resultsPath, resultsCsv(run));
-    writeWholeFile(plotPath, plotSvg(stream, run, summary));
+    const std::string plot = plotSvg(stream, run, summary);
+    writeWholeFile(plotPath, plot);
+    ReportInput report;
+    report.inputRows = inputRows(stream);
+    report.runs.push_back(ReportRun{"this run", options.tuning, &run, &summary});
+    report.plotSvg = plot;
+    report.outputs = {"results.csv", "plot.svg"};
+    const std::string reportPath = joined(options.out, "report.html");
+    writeWholeFile(reportPath, reportHtml(report));
 
     std::cout << formatReport(stream, run, summary, comparison);
     if (comparison && comparison->differing > 0 && !stream.loggedTuning.empty()) {
         std::cout << "note: the logged engine read a tuning file (" << stream.loggedTuning
                   << "); replay with the same values (--tuning) to compare like with like\n";
     }
-    std::cout << "results: " << resultsPath << "\nplot:    " << plotPath << "\n";
+    std::cout << "results: " << resultsPath << "\nplot:    " << plotPath << "\nreport:  " << reportPath << "\n";
     if (options.dump) {
         std::cout << "trajectories: " << joined(options.out, "trajectory_original_*.csv") << ", "
                   << joined(options.out, "trajectory_smoothed_*.csv") << "\n";
@@ -98,6 +111,15 @@ int sweep(const Options& options, const RunConfig& config) {
     const std::vector<SweepRow> rows = runSweep(inputs, axes, config, tuningFolder, isatty(STDERR_FILENO) == 1);
     const std::string csvPath = joined(options.out, "sweep.csv");
     writeWholeFile(csvPath, sweepCsv(rows));
+    ReportInput report;
+    for (const Stream& input : inputs) {
+        report.inputRows.emplace_back("input", input.name + " (" + input.format + ", " +
+                                                   std::to_string(input.frameCount()) + " frames)");
+    }
+    report.inputRows.emplace_back("base tuning", options.tuning.empty() ? "built-in defaults" : options.tuning);
+    report.sweepCsvPath = csvPath;
+    report.outputs = {"sweep.csv", "sweep-tuning/"};
+    writeWholeFile(joined(options.out, "report.html"), reportHtml(report));
 
     std::printf("%-28s %7s %7s %6s %5s %7s %9s %9s %9s\n", "input", "sigma", "thres", "buffer", "delay", "held%",
                 "jitter-%", "mean px", "away px");
@@ -116,8 +138,36 @@ int sweep(const Options& options, const RunConfig& config) {
                     static_cast<double>(row.settings.staticThres), row.settings.bufferLen, row.settings.delayNum,
                     s.heldPercent, s.jitterReduction, s.meanDistance, drift, away ? "  held while away" : "");
     }
-    std::printf("sweep: %zu runs in %s\n", rows.size(), csvPath.c_str());
+    std::printf("sweep: %zu runs in %s\nreport: %s\n", rows.size(), csvPath.c_str(),
+                joined(options.out, "report.html").c_str());
     return 0;
+}
+
+void checkVideoOptions(const Options& options, bool cropScaleGiven) {
+    if (options.video.empty()) {
+        if (options.track || cropScaleGiven || !options.compareTuning.empty() || options.videoOffset != 0) {
+            throw UsageError("--track, --crop-scale, --compare-tuning and --video-offset go with --video");
+        }
+        return;
+    }
+    if (!videoBuiltIn()) {
+        throw UsageError(videoNotBuiltInMessage());
+    }
+    if (!options.sweep.empty()) {
+        throw UsageError("--video shows one run and cannot be combined with --sweep");
+    }
+    if (options.track && !options.inputs.empty()) {
+        throw UsageError("--track makes the frames from the video; it cannot be combined with --input");
+    }
+    if (!options.track && options.inputs.empty()) {
+        throw UsageError("--video without --input needs --track box=X,Y,W,H[@FRAME] or --track faces");
+    }
+    if (options.track && options.videoOffset != 0) {
+        throw UsageError("--video-offset pairs an --input with the video; tracked frames are the video's own");
+    }
+    if (cropScaleGiven && !options.track) {
+        throw UsageError("--crop-scale sets the crop of a --track run");
+    }
 }
 
 }  // namespace
@@ -126,7 +176,8 @@ std::string usageText() {
     return R"(usage: lunavel-replay [--input FILE]... [options]
 
 Runs recorded or built-in frames through the crop-window smoothing engine and
-shows what the window did: results.csv, plot.svg and a summary on standard output.
+shows what the window did: results.csv, plot.svg, report.html and a summary on
+standard output.
 
 Input (the format is told from the content):
   --input FILE          a device log holding the library's checkSmoothInfo lines
@@ -148,8 +199,25 @@ Engine:
   --dump                switch the engine's recorder on: trajectory_original_*.csv
                         and trajectory_smoothed_*.csv in the output folder
 
+Video:
+  --video FILE          a video (any file OpenCV's FFmpeg backend opens), the EIS
+                        output image of the replayed frames: video frame k goes with
+                        replayed frame k. Writes preview.mp4 (the whole frame with
+                        the tracker's box and the window, and the viewer's crop).
+                        Without --input it tracks a subject with --track.
+  --video-offset N      video frame k + N goes with replayed frame k (default 0)
+  --track box=X,Y,W,H[@FRAME]
+                        follow the subject in that box from that frame (default 0)
+                        with OpenCV's CSRT tracker
+  --track faces         follow the face nearest the last one (Haar cascade)
+  --crop-scale S        crop window = S x the tracker's box (default 2 for a box,
+                        3 for faces); writes trajectory.csv, an --input for later
+  --compare-tuning B.xml
+                        adds a preview panel and a report column for tuning B
+
 Output:
-  --out DIR             output folder (default ./replay-out)
+  --out DIR             output folder (default ./replay-out); report.html holds
+                        the whole run on one page
 
 Sweep:
   --sweep NAME=V1,V2,... [NAME=...]
@@ -169,6 +237,7 @@ Options parseArguments(const std::vector<std::string>& args) {
     Options options;
     bool eisInputGiven = false;
     bool eisOutputGiven = false;
+    std::optional<double> cropScale;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string option = args[i];
         std::optional<std::string> inlineValue;
@@ -208,8 +277,29 @@ Options parseArguments(const std::vector<std::string>& args) {
                    args[i + 1].find('=') != std::string::npos) {
                 options.sweep.push_back(args[++i]);
             }
+        } else if (option == "--video") {
+            options.video = value();
+            if (options.video.empty()) {
+                throw UsageError("--video needs a file");
+            }
+        } else if (option == "--video-offset") {
+            options.videoOffset = readInteger(option, value());
+        } else if (option == "--track") {
+            std::string error;
+            options.track = parseTrackRequest(value(), error);
+            if (!options.track) {
+                throw UsageError(error);
+            }
+        } else if (option == "--crop-scale") {
+            const std::string text = value();
+            if (!readDouble(text, cropScale.emplace()) || !(*cropScale > 0.0) || *cropScale > 100.0) {
+                throw UsageError("--crop-scale wants a number above 0, for example 2.5; got \"" + text + "\"");
+            }
+        } else if (option == "--compare-tuning") {
+            options.compareTuning = value();
         } else if (option == "--tracking-size") {
             readSize(option, value(), options.geometry.trackingWidth, options.geometry.trackingHeight);
+            options.trackingSizeGiven = true;
         } else if (option == "--eis-input") {
             readSize(option, value(), options.geometry.eisInputWidth, options.geometry.eisInputHeight);
             eisInputGiven = true;
@@ -219,6 +309,12 @@ Options parseArguments(const std::vector<std::string>& args) {
         } else {
             throw UsageError("unknown argument \"" + args[i] + "\"");
         }
+    }
+    options.eisInputGiven = eisInputGiven;
+    options.eisOutputGiven = eisOutputGiven;
+    checkVideoOptions(options, cropScale.has_value());
+    if (cropScale && options.track) {
+        options.track->cropScale = *cropScale;
     }
     if (!eisInputGiven) {
         options.geometry.eisInputWidth = options.geometry.trackingWidth;
@@ -258,6 +354,7 @@ int runMain(int argc, char** argv) {
     try {
         std::filesystem::create_directories(options.out);
         warnAboutTuning(options.tuning);
+        warnAboutTuning(options.compareTuning);
         RunConfig config;
         config.tuningPath = options.tuning;
         config.delay = options.delay;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "read/Input.h"
+#include "read/VideoTracking.h"
 
 namespace lunavel::replay {
 
@@ -20,6 +21,14 @@ struct Options {
     bool dump = false;
     std::vector<std::string> sweep;
     Geometry geometry;
+    bool trackingSizeGiven = false;
+    bool eisInputGiven = false;
+    bool eisOutputGiven = false;
+    // Video: the EIS output image of the frames replayed, or the footage to track a subject in.
+    std::string video;
+    int64_t videoOffset = 0;
+    std::optional<TrackRequest> track;
+    std::string compareTuning;
     bool help = false;
 };
 
