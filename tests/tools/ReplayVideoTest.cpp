@@ -1,0 +1,313 @@
+// Video in and out: tracking a subject from a video, the preview video, trajectory.csv and bad video input.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Cli.h"
+#include "TestVideo.h"
+#include "read/VideoTracking.h"
+#include "run/Sweep.h"
+#include "run/VideoReplay.h"
+#include "support/Fixtures.h"
+
+#ifdef LUNAVEL_REPLAY_WITH_OPENCV
+#include <opencv2/videoio.hpp>
+#endif
+
+namespace lunavel::replay {
+namespace {
+
+using lunavel::testing::TempFolder;
+using lunavel::testing::TestVideoShape;
+
+struct ToolRun {
+    int status = 0;
+    std::string out;
+    std::string err;
+};
+
+ToolRun runTool(std::vector<std::string> args) {
+    args.insert(args.begin(), "lunavel-replay");
+    std::vector<char*> argv;
+    for (std::string& a : args) {
+        argv.push_back(a.data());
+    }
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    ToolRun run;
+    run.status = runMain(static_cast<int>(argv.size()), argv.data());
+    run.out = ::testing::internal::GetCapturedStdout();
+    run.err = ::testing::internal::GetCapturedStderr();
+    return run;
+}
+
+std::string boxArgument(const TestVideoShape& shape, const std::string& suffix = "") {
+    const auto start = lunavel::testing::squarePath(shape).front();
+    return "box=" + std::to_string(static_cast<int>(start.x)) + "," + std::to_string(static_cast<int>(start.y)) +
+           "," + std::to_string(shape.square) + "," + std::to_string(shape.square) + suffix;
+}
+
+std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    return names;
+}
+
+class VideoTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!videoBuiltIn()) {
+            GTEST_SKIP() << "lunavel-replay was built without OpenCV: no video tests";
+        }
+        video_ = folder_.path() + "square.avi";
+        ASSERT_TRUE(lunavel::testing::writeMovingSquare(video_, shape_)) << "OpenCV cannot write " << video_;
+    }
+
+    TempFolder folder_;
+    TestVideoShape shape_;
+    std::string video_;
+};
+
+TEST_F(VideoTest, TheTrackerStaysOnTheMovingSquare) {
+    TrackRequest request;
+    const auto path = lunavel::testing::squarePath(shape_);
+    request.box = Box{path[0].x, path[0].y, static_cast<float>(shape_.square), static_cast<float>(shape_.square)};
+    Geometry geometry;
+    geometry.eisInputWidth = geometry.eisOutputWidth = shape_.width;
+    geometry.eisInputHeight = geometry.eisOutputHeight = shape_.height;
+    const TrackedVideo tracked = trackVideo(video_, request, geometry, false);
+    ASSERT_EQ(tracked.stream.events.size(), path.size());
+    const float half = 0.5f * static_cast<float>(shape_.square);
+    for (std::size_t k = 0; k < path.size(); ++k) {
+        SCOPED_TRACE("frame " + std::to_string(k));
+        const TrackingInfo& t = tracked.stream.events[k].frame.trackingInfo;
+        EXPECT_EQ(tracked.stream.events[k].frame.frameIndex, static_cast<int64_t>(k));
+        EXPECT_NEAR(t.centerPoint.x, path[k].x + half, 3.0f);
+        EXPECT_NEAR(t.centerPoint.y, path[k].y + half, 3.0f);
+        // The crop is twice the box, centred on it.
+        ASSERT_TRUE(tracked.boxes[k].has_value());
+        const Box& b = *tracked.boxes[k];
+        EXPECT_EQ(t.cropWindowWidth, static_cast<int32_t>(std::lround(2.0f * b.width)));
+        EXPECT_EQ(t.centerPoint.x, b.x + 0.5f * b.width);
+        EXPECT_NEAR(b.width, static_cast<float>(shape_.square), 0.25f * static_cast<float>(shape_.square));
+        EXPECT_EQ(t.trackingInputWidth, shape_.width);
+        EXPECT_EQ(tracked.stream.events[k].frame.eisInfo.eisOutputHeight, shape_.height);
+    }
+}
+
+TEST_F(VideoTest, FramesBeforeTheStartFrameHaveNoSubject) {
+    TrackRequest request;
+    const auto path = lunavel::testing::squarePath(shape_);
+    request.startFrame = 5;
+    request.cropScale = 3.0;
+    request.box = Box{path[5].x, path[5].y, static_cast<float>(shape_.square), static_cast<float>(shape_.square)};
+    const TrackedVideo tracked = trackVideo(video_, request, Geometry{}, false);
+    for (std::size_t k = 0; k < 5; ++k) {
+        EXPECT_EQ(tracked.stream.events[k].frame.trackingInfo.centerPoint.x, 0.0f);
+        EXPECT_FALSE(tracked.boxes[k].has_value());
+    }
+    EXPECT_EQ(tracked.stream.events[5].frame.trackingInfo.cropWindowWidth, 3 * shape_.square);
+    EXPECT_NEAR(tracked.stream.events[20].frame.trackingInfo.centerPoint.x, path[20].x + 20.0f, 3.0f);
+}
+
+// The whole run: preview frames and size, trajectory.csv that replays to the same results, report.html.
+TEST_F(VideoTest, ATrackedRunWritesItsPreviewTrajectoryAndReportAndReplaysTheSame) {
+    const std::string out = folder_.path() + "run";
+    const ToolRun run = runTool({"--video", video_, "--track", boxArgument(shape_), "--out", out});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("report:"), std::string::npos);
+    for (const char* name : {"trajectory.csv", "results.csv", "plot.svg", "preview.mp4", "report.html"}) {
+        EXPECT_TRUE(std::filesystem::exists(out + "/" + name)) << name;
+    }
+#ifdef LUNAVEL_REPLAY_WITH_OPENCV
+    cv::VideoCapture preview(out + "/preview.mp4", cv::CAP_FFMPEG);
+    ASSERT_TRUE(preview.isOpened());
+    cv::Mat frame;
+    int frames = 0;
+    while (preview.read(frame)) {
+        ++frames;
+        // The whole frame, and the viewer's crop at the same height with the output's aspect.
+        EXPECT_EQ(frame.rows, shape_.height);
+        EXPECT_EQ(frame.cols, shape_.width + shape_.width);
+    }
+    EXPECT_EQ(frames, shape_.frames);
+#endif
+    const std::string report = lunavel::testing::readWholeFile(out + "/report.html");
+    EXPECT_NE(report.find("<video id=\"preview\""), std::string::npos);
+    EXPECT_NE(report.find("<svg"), std::string::npos);
+    EXPECT_NE(report.find("CSRT"), std::string::npos);
+
+    // The same video and options give the same trajectory; replayed from it, the same results.
+    const std::string again = folder_.path() + "again";
+    ASSERT_EQ(runTool({"--video", video_, "--track", boxArgument(shape_), "--out", again}).status, 0);
+    EXPECT_EQ(lunavel::testing::readWholeFile(out + "/trajectory.csv"),
+              lunavel::testing::readWholeFile(again + "/trajectory.csv"));
+    const std::string replayed = folder_.path() + "replayed";
+    const ToolRun replay = runTool({"--input", out + "/trajectory.csv", "--video", video_, "--out", replayed});
+    ASSERT_EQ(replay.status, 0) << replay.err;
+    EXPECT_EQ(lunavel::testing::readWholeFile(out + "/results.csv"),
+              lunavel::testing::readWholeFile(replayed + "/results.csv"));
+    EXPECT_FALSE(std::filesystem::exists(replayed + "/trajectory.csv"));
+}
+
+TEST_F(VideoTest, ACompareTuningAddsAPanel) {
+    const std::string tuning = folder_.path() + "b.xml";
+    std::ofstream(tuning) << "<Smooth><gaussianSigma>2</gaussianSigma><staticThres>1</staticThres></Smooth>\n";
+    const std::string out = folder_.path() + "ab";
+    const ToolRun run =
+        runTool({"--video", video_, "--track", boxArgument(shape_), "--compare-tuning", tuning, "--out", out});
+    ASSERT_EQ(run.status, 0) << run.err;
+#ifdef LUNAVEL_REPLAY_WITH_OPENCV
+    cv::VideoCapture preview(out + "/preview.mp4", cv::CAP_FFMPEG);
+    cv::Mat frame;
+    ASSERT_TRUE(preview.read(frame));
+    EXPECT_EQ(frame.cols, 3 * shape_.width);
+#endif
+    const std::string report = lunavel::testing::readWholeFile(out + "/report.html");
+    EXPECT_NE(report.find("B: b.xml"), std::string::npos);
+}
+
+// Every bad input: status 1, a message naming the file and the cause, and nothing under a final name.
+TEST_F(VideoTest, BadVideoInputIsReportedAndLeavesNoHalfWrittenFile) {
+    const std::string notVideo = folder_.path() + "notes.avi";
+    std::ofstream(notVideo) << "this is not a video\n";
+    const std::string truncated = folder_.path() + "truncated.avi";
+    {
+        const std::string whole = lunavel::testing::readWholeFile(video_);
+        std::ofstream(truncated, std::ios::binary) << whole.substr(0, 300);
+    }
+    const std::string longCsv = folder_.path() + "long.csv";
+    {
+        std::ofstream csv(longCsv);
+        csv << "centerPointX,centerPointY,cropWindowWidth,cropWindowHeight\n";
+        for (int k = 0; k < shape_.frames + 10; ++k) {
+            csv << 100 + k << ",120,80,60\n";
+        }
+    }
+    const std::string aFile = folder_.path() + "plain-file";
+    std::ofstream(aFile) << "x";
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string named;
+        std::string cause;
+    };
+    const std::string missing = folder_.path() + "missing.avi";
+    const std::vector<Case> cases = {
+        {"missing video", {"--video", missing, "--track", "faces"}, missing, "no such file"},
+        {"not a video", {"--video", notVideo, "--track", "faces"}, notVideo, "does not open as a video"},
+        {"cannot be decoded", {"--video", truncated, "--track", "faces"}, truncated, "video"},
+        {"box outside the frame", {"--video", video_, "--track", "box=300,220,40,40"}, video_, "does not lie inside"},
+        {"start frame beyond the end", {"--video", video_, "--track", boxArgument(shape_, "@500")}, video_,
+         "starts at frame 500"},
+        {"video shorter than the trajectory", {"--input", longCsv, "--video", video_}, video_,
+         "ends after " + std::to_string(shape_.frames) + " frames"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder out;
+        std::vector<std::string> args = c.args;
+        args.push_back("--out");
+        args.push_back(out.bare());
+        const ToolRun run = runTool(args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.cause), std::string::npos) << run.err;
+        for (const std::string& name : namesIn(out.bare())) {
+            EXPECT_TRUE(name != "preview.mp4" && name != "preview.webm" && name != "report.html" &&
+                        name.find(".tmp-") == std::string::npos)
+                << name << " left in the output folder";
+        }
+    }
+    {
+        SCOPED_TRACE("output folder that cannot be written");
+        const ToolRun run = runTool({"--video", video_, "--track", boxArgument(shape_), "--out", aFile + "/out"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(aFile), std::string::npos) << run.err;
+    }
+}
+
+TEST(VideoOptions, CombinationsThatCannotWorkAreUsageErrors) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--track", "faces"},
+        {"--video-offset", "3"},
+        {"--video", "a.avi"},
+        {"--video", "a.avi", "--input", "a.csv", "--track", "faces"},
+        {"--video", "a.avi", "--track", "faces", "--video-offset", "2"},
+        {"--video", "a.avi", "--input", "a.csv", "--crop-scale", "2"},
+        {"--video", "a.avi", "--track", "box=1,2,3"},
+        {"--video", "a.avi", "--track", "box=1,2,0,4"},
+        {"--video", "a.avi", "--track", "box=1,2,3,4@-1"},
+        {"--video", "a.avi", "--track", "faces", "--crop-scale", "0"},
+        {"--video", "a.avi", "--track", "people"},
+        {"--video", "a.avi", "--input", "a.csv", "--sweep", "gaussianSigma=2,3"},
+    };
+    for (const auto& args : cases) {
+        std::string joined;
+        for (const std::string& a : args) {
+            joined += a + " ";
+        }
+        SCOPED_TRACE(joined);
+        EXPECT_THROW(parseArguments(args), UsageError);
+    }
+    if (videoBuiltIn()) {
+        const Options o = parseArguments({"--video", "a.avi", "--track", "box=10,20,30,40@7", "--crop-scale", "2.5"});
+        ASSERT_TRUE(o.track.has_value());
+        EXPECT_EQ(o.track->startFrame, 7);
+        EXPECT_EQ(o.track->box.width, 30.0f);
+        EXPECT_EQ(o.track->cropScale, 2.5);
+        EXPECT_EQ(parseArguments({"--video", "a.avi", "--track", "faces"}).track->cropScale, 3.0);
+    } else {
+        EXPECT_THROW(parseArguments({"--video", "a.avi", "--track", "faces"}), UsageError);
+    }
+}
+
+TEST(VideoOptions, TheEisSizesDefaultToTheVideosUnlessGiven) {
+    VideoInfo video;
+    video.width = 768;
+    video.height = 576;
+    Options none;
+    const Geometry g = videoGeometry(none, video);
+    EXPECT_EQ(g.trackingWidth, 768);
+    EXPECT_EQ(g.eisInputHeight, 576);
+    EXPECT_EQ(g.eisOutputWidth, 768);
+    if (videoBuiltIn()) {
+        const Options given = parseArguments({"--video", "v.avi", "--input", "a.csv", "--eis-input", "1920x1080",
+                                              "--eis-output", "1536x1152"});
+        const Geometry h = videoGeometry(given, video);
+        EXPECT_EQ(h.eisInputWidth, 1920);
+        EXPECT_EQ(h.eisOutputHeight, 1152);
+        EXPECT_EQ(h.trackingWidth, 1920);
+    }
+}
+
+// The window's image twice the video's size: the preview is drawn at the video's size, panels at its height.
+TEST_F(VideoTest, AWindowImageOfAnotherSizeScalesToTheVideo) {
+    const std::string csv = folder_.path() + "big.csv";
+    {
+        std::ofstream out(csv);
+        out << "centerPointX,centerPointY,cropWindowWidth,cropWindowHeight\n";
+        for (int k = 0; k < shape_.frames; ++k) {
+            out << 200 + 4 * k << ",240,200,150\n";
+        }
+    }
+    const std::string out = folder_.path() + "scaled";
+    const ToolRun run = runTool({"--input", csv, "--video", video_, "--tracking-size", "640x480", "--eis-input", "640x480", "--out", out});
+    ASSERT_EQ(run.status, 0) << run.err;
+#ifdef LUNAVEL_REPLAY_WITH_OPENCV
+    cv::VideoCapture preview(out + "/preview.mp4", cv::CAP_FFMPEG);
+    cv::Mat frame;
+    ASSERT_TRUE(preview.read(frame));
+    EXPECT_EQ(frame.rows, shape_.height);
+    EXPECT_EQ(frame.cols, 2 * shape_.width);
+#endif
+}
+
+}  // namespace
+}  // namespace lunavel::replay
