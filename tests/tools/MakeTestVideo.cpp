@@ -1,5 +1,5 @@
 // Helper of the browser test: makes its small video and judges its screenshot.
-//   replay_test_video make PATH FRAMES    the moving square, at 10 frames/s
+//   replay_test_video make PATH FRAMES    the moving square, at 10 frames/s (status 77 without video)
 //   replay_test_video has-content PNG     status 0 when the image is not one flat colour
 #include <cstdlib>
 #include <iostream>
@@ -9,6 +9,12 @@
 
 int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
+#ifndef LUNAVEL_REPLAY_WITH_OPENCV
+    if (command == "make") {
+        std::cerr << "this build has no video support\n";
+        return 77;
+    }
+#endif
     if (command == "make" && argc == 4) {
         lunavel::testing::TestVideoShape shape;
         shape.frames = std::atoi(argv[3]);

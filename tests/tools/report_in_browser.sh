@@ -12,13 +12,16 @@ if [ -z "$browser" ]; then
     echo "skipped: no chromium on this machine"
     exit 77
 fi
-if [ ! -x "$helper" ]; then
+frames=30
+status=0
+box="$("$helper" make "$work/square.avi" "$frames")" || status=$?
+if [ "$status" -eq 77 ]; then
     echo "skipped: lunavel-replay was built without video"
     exit 77
+elif [ "$status" -ne 0 ]; then
+    echo "FAIL: cannot make the test video"
+    exit 1
 fi
-
-frames=30
-box="$("$helper" make "$work/square.avi" "$frames")"
 "$tool" --video "$work/square.avi" --track "$box" --out "$work/out" >/dev/null
 page="file://$work/out/report.html"
 flags=(--headless=new --no-sandbox --disable-gpu --no-first-run --mute-audio --user-data-dir="$work/profile")
