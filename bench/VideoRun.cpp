@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string video = argv[1];
-    const std::string out = argc > 3 ? argv[3] : (std::filesystem::temp_directory_path() / "lunavel-bench-video").string();
+    const std::string out =
+        argc > 3 ? argv[3] : (std::filesystem::temp_directory_path() / "lunavel-bench-video").string();
     std::filesystem::create_directories(out);
     std::string error;
     const std::optional<TrackRequest> request = parseTrackRequest(argv[2], error);
@@ -90,7 +91,8 @@ int main(int argc, char** argv) {
         row("decode + draw + encode (preview)", frames, secondsSince(start), decodeFps);
 
         cv::VideoWriter writer((std::filesystem::path(out) / "encode-only.mp4").string(), cv::CAP_FFMPEG,
-                               cv::VideoWriter::fourcc('a', 'v', 'c', '1'), file.fps, cv::Size(file.width, file.height));
+                               cv::VideoWriter::fourcc('a', 'v', 'c', '1'), file.fps,
+                               cv::Size(file.width, file.height));
         cv::Mat canvas(file.height, file.width, CV_8UC3, cv::Scalar::all(0));
         start = Clock::now();
         for (double k = 0; k < frames; ++k) {

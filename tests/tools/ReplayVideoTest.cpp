@@ -287,6 +287,41 @@ TEST(VideoOptions, TheEisSizesDefaultToTheVideosUnlessGiven) {
     }
 }
 
+TEST_F(VideoTest, TheOffsetShiftsThePairingAndTheVideoMustCoverIt) {
+    const std::string csv = folder_.path() + "short.csv";
+    {
+        std::ofstream out(csv);
+        out << "centerPointX,centerPointY,cropWindowWidth,cropWindowHeight\n";
+        for (int k = 0; k < 30; ++k) {
+            out << 100 + 2 * k << ",120,80,60\n";
+        }
+    }
+    struct Case {
+        int offset;
+        int status;
+    };
+    // 40 video frames: 30 replayed frames fit from video frame 10 on, not from 11; before the start is black.
+    for (const Case c : {Case{0, 0}, Case{10, 0}, Case{11, 1}, Case{-5, 0}}) {
+        SCOPED_TRACE("offset " + std::to_string(c.offset));
+        TempFolder out;
+        const ToolRun run = runTool({"--input", csv, "--video", video_, "--video-offset", std::to_string(c.offset),
+                                     "--out", out.bare()});
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(std::filesystem::exists(out.path() + "preview.mp4"), c.status == 0);
+#ifdef LUNAVEL_REPLAY_WITH_OPENCV
+        if (c.status == 0) {
+            cv::VideoCapture preview(out.path() + "preview.mp4", cv::CAP_FFMPEG);
+            cv::Mat frame;
+            int frames = 0;
+            while (preview.read(frame)) {
+                ++frames;
+            }
+            EXPECT_EQ(frames, 30);
+        }
+#endif
+    }
+}
+
 // The window's image twice the video's size: the preview is drawn at the video's size, panels at its height.
 TEST_F(VideoTest, AWindowImageOfAnotherSizeScalesToTheVideo) {
     const std::string csv = folder_.path() + "big.csv";
@@ -298,7 +333,8 @@ TEST_F(VideoTest, AWindowImageOfAnotherSizeScalesToTheVideo) {
         }
     }
     const std::string out = folder_.path() + "scaled";
-    const ToolRun run = runTool({"--input", csv, "--video", video_, "--tracking-size", "640x480", "--eis-input", "640x480", "--out", out});
+    const ToolRun run = runTool(
+        {"--input", csv, "--video", video_, "--tracking-size", "640x480", "--eis-input", "640x480", "--out", out});
     ASSERT_EQ(run.status, 0) << run.err;
 #ifdef LUNAVEL_REPLAY_WITH_OPENCV
     cv::VideoCapture preview(out + "/preview.mp4", cv::CAP_FFMPEG);

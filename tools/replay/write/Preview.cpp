@@ -67,7 +67,7 @@ struct FrameWindow {
 struct RunView {
     const RunResult* run;
     std::vector<std::optional<std::size_t>> byFrame;
-    float gridScale;  // the returned grid over the EIS output grid
+    bool inputScaled;  // the tuning's "coordinate" 1: windows come back times EIS input / output width
 };
 
 int even(double value) { return std::max(2, static_cast<int>(std::lround(value / 2.0)) * 2); }
@@ -118,7 +118,7 @@ public:
         }
         for (const PreviewRun& r : request.runs) {
             const int32_t coordType = r.run->engines.empty() ? 0 : r.run->engines.front().outputCoordType;
-            views_.push_back(RunView{r.run, resultsByFrame(*r.run), coordType == 1 ? 1.0f : 0.0f});
+            views_.push_back(RunView{r.run, resultsByFrame(*r.run), coordType == 1});
         }
         scale_ = info.height > kMaxHeight ? static_cast<double>(kMaxHeight) / info.height : 1.0;
         leftWidth_ = even(info.width * scale_);
@@ -188,7 +188,7 @@ private:
         const EisInfo& eis = frames_[call]->eisInfo;
         float gridWidth = static_cast<float>(std::max(1, eis.eisOutputWidth));
         float gridHeight = static_cast<float>(std::max(1, eis.eisOutputHeight));
-        if (view.gridScale > 0.0f && eis.eisOutputWidth > 0) {
+        if (view.inputScaled && eis.eisOutputWidth > 0) {
             const float k = static_cast<float>(eis.eisInputWidth) / static_cast<float>(eis.eisOutputWidth);
             gridWidth *= k;
             gridHeight *= k;
@@ -333,7 +333,8 @@ PreviewFile writePreview(const PreviewRequest& request) {
     file.path = (std::filesystem::path(request.folder) / "preview").string() + (chosen ? chosen->extension : ".mp4");
     if (chosen == nullptr) {
         std::error_code ec;
-        const bool folderOk = std::filesystem::is_directory(request.folder, ec) && access(request.folder.c_str(), W_OK) == 0;
+        const bool folderOk =
+            std::filesystem::is_directory(request.folder, ec) && access(request.folder.c_str(), W_OK) == 0;
         throw VideoError("cannot write " + file.path + ": " +
                          (folderOk ? std::string("OpenCV's FFmpeg backend has neither an H.264 nor a VP8 encoder")
                                    : std::string("the folder cannot be written")));
