@@ -10,6 +10,8 @@
 #include "Cli.h"
 #include "TestVideo.h"
 #include "read/VideoTracking.h"
+#include "write/Preview.h"
+#include "run/Runner.h"
 #include "run/Sweep.h"
 #include "run/VideoReplay.h"
 #include "support/Fixtures.h"
@@ -265,6 +267,36 @@ TEST(VideoOptions, CombinationsThatCannotWorkAreUsageErrors) {
         EXPECT_EQ(parseArguments({"--video", "a.avi", "--track", "faces"}).track->cropScale, 3.0);
     } else {
         EXPECT_THROW(parseArguments({"--video", "a.avi", "--track", "faces"}), UsageError);
+    }
+}
+
+// The preview draws on each frame the window that belongs to it, which a look-ahead returns calls later.
+TEST(PreviewPairing, EachFrameGetsItsOwnResult) {
+    for (const int32_t delay : {0, 2, 5}) {
+        SCOPED_TRACE("delayNum " + std::to_string(delay));
+        Stream stream;
+        for (int k = 0; k < 30; ++k) {
+            Event e;
+            e.frame = lunavel::testing::makeFrame(100 + k, k == 12 ? 0.0f : 500.0f + 9.0f * static_cast<float>(k),
+                                                  k == 12 ? 0.0f : 400.0f);
+            stream.events.push_back(e);
+        }
+        RunConfig config;
+        config.tuningPath = lunavel::testing::kNoTuningFile;
+        config.delay = delay;
+        const RunResult run = runStream(stream, config);
+        const auto byFrame = resultsByFrame(run);
+        ASSERT_EQ(byFrame.size(), run.calls.size());
+        std::size_t paired = 0;
+        for (std::size_t k = 0; k < byFrame.size(); ++k) {
+            if (byFrame[k]) {
+                ++paired;
+                EXPECT_EQ(run.calls[*byFrame[k]].output.frameIndex, run.calls[k].frameIndex) << "frame " << k;
+                EXPECT_EQ(*byFrame[k] - k, static_cast<std::size_t>(delay)) << "frame " << k;
+            }
+        }
+        // The frame without subject breaks the history: the delay frames before it and at the end get none.
+        EXPECT_EQ(paired, 29u - 2u * static_cast<std::size_t>(delay));
     }
 }
 
