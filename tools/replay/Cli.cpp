@@ -173,7 +173,7 @@ void checkVideoOptions(const Options& options, bool cropScaleGiven) {
 }  // namespace
 
 std::string usageText() {
-    return R"(usage: lunavel-replay [--input FILE]... [options]
+    const std::string text = R"(usage: lunavel-replay [--input FILE]... [options]
 
 Runs recorded or built-in frames through the crop-window smoothing engine and
 shows what the window did: results.csv, plot.svg, report.html and a summary on
@@ -231,6 +231,7 @@ A log that holds the library's "Final Output" lines is compared with the replay
 frame by frame at their six decimals. Malformed input is reported as
 FILE:LINE:COLUMN and ends the program with status 1; a bad command line with 2.
 )";
+    return videoBuiltIn() ? text : text + "\nNote: " + videoNotBuiltInMessage() + ".\n";
 }
 
 Options parseArguments(const std::vector<std::string>& args) {
