@@ -17,6 +17,7 @@
 
 #include "read/VideoSource.h"
 #include "run/Progress.h"
+#include "write/Summary.h"
 #endif
 
 namespace lunavel::replay {
@@ -148,9 +149,9 @@ public:
         }
         const FrameWindow main = windowOf(views_.front(), call, video);
         const CallRecord& record = views_.front().run->calls[call];
-        if (request_.boxes != nullptr && call < request_.boxes->size() && (*request_.boxes)[call]) {
+        if (request_.boxes != nullptr && call < request_.boxes->size() && (*request_.boxes)[call] && !video.empty()) {
             const Box& b = *(*request_.boxes)[call];
-            const float s = static_cast<float>(leftWidth_) / static_cast<float>(std::max(1, video.cols));
+            const float s = static_cast<float>(leftWidth_) / static_cast<float>(video.cols);
             cv::rectangle(left, cv::Rect2f(b.x * s, b.y * s, b.width * s, b.height * s), kTrackerBlue, thickness_,
                           cv::LINE_AA);
         }
@@ -218,13 +219,8 @@ private:
         w.state = WindowState::Moving;
         const std::optional<std::size_t> previous = previousResult(view, at);
         if (previous) {
-            const CallRecord& p = view.run->calls[*previous];
-            if (p.run == result.run && p.output.cropCenter.x == out.cropCenter.x &&
-                p.output.cropCenter.y == out.cropCenter.y) {
-                const double dx = std::fabs(static_cast<double>(out.cropCenter.x - result.resultTracked.x));
-                const double dy = std::fabs(static_cast<double>(out.cropCenter.y - result.resultTracked.y));
-                const bool away = dx > 0.25 * out.cropWindowWidth || dy > 0.25 * out.cropWindowHeight;
-                w.state = away ? WindowState::HeldAway : WindowState::Held;
+            if (isHeld(view.run->calls[*previous], result)) {
+                w.state = subjectOutsideCentralHalf(result) ? WindowState::HeldAway : WindowState::Held;
             }
         }
         return w;

@@ -30,6 +30,17 @@ std::string printed(const char* format, double value) {
 
 }  // namespace
 
+bool isHeld(const CallRecord& previous, const CallRecord& current) {
+    return previous.run == current.run && previous.output.cropCenter.x == current.output.cropCenter.x &&
+           previous.output.cropCenter.y == current.output.cropCenter.y;
+}
+
+bool subjectOutsideCentralHalf(const CallRecord& result) {
+    const double dx = std::fabs(static_cast<double>(result.output.cropCenter.x - result.resultTracked.x));
+    const double dy = std::fabs(static_cast<double>(result.output.cropCenter.y - result.resultTracked.y));
+    return dx > 0.25 * result.output.cropWindowWidth || dy > 0.25 * result.output.cropWindowHeight;
+}
+
 Summary summarize(const RunResult& run) {
     Summary s;
     s.frames = run.calls.size();
@@ -75,9 +86,7 @@ Summary summarize(const RunResult& run) {
     for (std::size_t i = 1; i < results.size(); ++i) {
         const CallRecord& previous = *results[i - 1];
         const CallRecord& current = *results[i];
-        const bool held = previous.run == current.run && previous.output.cropCenter.x == current.output.cropCenter.x &&
-                          previous.output.cropCenter.y == current.output.cropCenter.y;
-        if (!held) {
+        if (!isHeld(previous, current)) {
             open = nullptr;
             continue;
         }
@@ -94,9 +103,7 @@ Summary summarize(const RunResult& run) {
             open->maxDrift = drift;
             open->maxDriftCall = current.resultCall;
         }
-        const double dx = std::fabs(static_cast<double>(current.output.cropCenter.x - current.resultTracked.x));
-        const double dy = std::fabs(static_cast<double>(current.output.cropCenter.y - current.resultTracked.y));
-        if (dx > 0.25 * current.output.cropWindowWidth || dy > 0.25 * current.output.cropWindowHeight) {
+        if (subjectOutsideCentralHalf(current)) {
             open->walkedAway = true;
         }
     }
