@@ -179,6 +179,8 @@ TEST_F(VideoTest, ACompareTuningAddsAPanel) {
 TEST_F(VideoTest, BadVideoInputIsReportedAndLeavesNoHalfWrittenFile) {
     const std::string notVideo = folder_.path() + "notes.avi";
     std::ofstream(notVideo) << "this is not a video\n";
+    const std::string blank = folder_.path() + "blank.avi";
+    ASSERT_TRUE(lunavel::testing::writeUndecodableVideo(blank, shape_));
     const std::string truncated = folder_.path() + "truncated.avi";
     {
         const std::string whole = lunavel::testing::readWholeFile(video_);
@@ -204,7 +206,8 @@ TEST_F(VideoTest, BadVideoInputIsReportedAndLeavesNoHalfWrittenFile) {
     const std::vector<Case> cases = {
         {"missing video", {"--video", missing, "--track", "faces"}, missing, "no such file"},
         {"not a video", {"--video", notVideo, "--track", "faces"}, notVideo, "does not open as a video"},
-        {"cannot be decoded", {"--video", truncated, "--track", "faces"}, truncated, "video"},
+        {"truncated", {"--video", truncated, "--track", "faces"}, truncated, "does not open as a video"},
+        {"cannot be decoded", {"--video", blank, "--track", "faces"}, blank, "cannot be decoded"},
         {"box outside the frame", {"--video", video_, "--track", "box=300,220,40,40"}, video_, "does not lie inside"},
         {"start frame beyond the end", {"--video", video_, "--track", boxArgument(shape_, "@500")}, video_,
          "starts at frame 500"},

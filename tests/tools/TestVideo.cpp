@@ -1,7 +1,10 @@
 #include "TestVideo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 
 #ifdef LUNAVEL_REPLAY_WITH_OPENCV
 #include <opencv2/core.hpp>
@@ -59,6 +62,31 @@ bool writeMovingSquare(const std::string& path, const TestVideoShape& shape) {
     return true;
 }
 
+bool writeUndecodableVideo(const std::string& path, const TestVideoShape& shape) {
+    if (!writeMovingSquare(path, shape)) {
+        return false;
+    }
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // Every "00dc" chunk (a compressed frame) keeps its header and size; its data becomes zeros.
+    for (std::size_t at = bytes.find("00dc", bytes.find("movi")); at != std::string::npos && at + 8 <= bytes.size();
+         at = bytes.find("00dc", at + 8)) {
+        uint32_t size = 0;
+        for (int i = 3; i >= 0; --i) {
+            size = size << 8 | static_cast<unsigned char>(bytes[at + 4 + static_cast<std::size_t>(i)]);
+        }
+        const std::size_t end = std::min(bytes.size(), at + 8 + size);
+        std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(at + 8), bytes.begin() + static_cast<std::ptrdiff_t>(end),
+                  '\0');
+        at = end - 8;
+    }
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    return true;
+}
+
 bool pngHasContent(const std::string& path) {
     const cv::Mat image = cv::imread(path, cv::IMREAD_GRAYSCALE);
     if (image.empty()) {
@@ -73,6 +101,7 @@ bool pngHasContent(const std::string& path) {
 #else
 
 bool writeMovingSquare(const std::string&, const TestVideoShape&) { return false; }
+bool writeUndecodableVideo(const std::string&, const TestVideoShape&) { return false; }
 bool pngHasContent(const std::string&) { return false; }
 
 #endif

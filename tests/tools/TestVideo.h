@@ -26,6 +26,9 @@ std::vector<SquarePosition> squarePath(const TestVideoShape& shape);
 // Writes the video (MJPEG in AVI) and returns false when OpenCV cannot write it.
 bool writeMovingSquare(const std::string& path, const TestVideoShape& shape);
 
+// A video whose container is intact but whose every frame is blank data: it opens, and nothing decodes.
+bool writeUndecodableVideo(const std::string& path, const TestVideoShape& shape);
+
 // Whether a PNG holds more than one flat colour (a page that rendered something).
 bool pngHasContent(const std::string& path);
 

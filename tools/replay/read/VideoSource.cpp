@@ -3,12 +3,17 @@
 #include <opencv2/core/utils/logger.hpp>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
 namespace lunavel::replay {
 
-void quietOpenCv() { cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_ERROR); }
+void quietOpenCv() {
+    cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_ERROR);
+    // FFmpeg's own messages too (a damaged file prints one per frame), unless the user asks for them.
+    setenv("OPENCV_FFMPEG_LOGLEVEL", "-8", 0);
+}
 
 VideoSource::VideoSource(const std::string& path) {
     quietOpenCv();
