@@ -357,27 +357,66 @@ TEST_F(VideoTest, TheOffsetShiftsThePairingAndTheVideoMustCoverIt) {
     }
 }
 
-// The window's image twice the video's size: the preview is drawn at the video's size, panels at its height.
+// The window's image twice the video's size, through the EIS output or through the tuning's "coordinate" 1: the
+// window is drawn where it lies in the video, and the panels keep the video's height.
 TEST_F(VideoTest, AWindowImageOfAnotherSizeScalesToTheVideo) {
-    const std::string csv = folder_.path() + "big.csv";
+    const std::string csv = folder_.path() + "still.csv";
     {
         std::ofstream out(csv);
         out << "centerPointX,centerPointY,cropWindowWidth,cropWindowHeight\n";
         for (int k = 0; k < shape_.frames; ++k) {
-            out << 200 + 4 * k << ",240,200,150\n";
+            out << "320,240,200,150\n";
         }
     }
-    const std::string out = folder_.path() + "scaled";
-    const ToolRun run = runTool(
-        {"--input", csv, "--video", video_, "--tracking-size", "640x480", "--eis-input", "640x480", "--out", out});
-    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string coordinate = folder_.path() + "coordinate.xml";
+    std::ofstream(coordinate) << "<Smooth><coordinate>1</coordinate></Smooth>\n";
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int left, top, right;  // the window's top edge in video pixels
+    };
+    const std::vector<Case> cases = {
+        // EIS output 640x480: centre (320, 240), 200x150, half that in the video.
+        {"EIS output twice the video", {"--eis-input", "640x480"}, 110, 83, 210},
+        // EIS output the video's 320x240 inside a 640x480 EIS input: centre (160, 120), 200x150, returned
+        // doubled by "coordinate" 1 and drawn halved again.
+        {"coordinate 1", {"--eis-input", "640x480", "--eis-output", "320x240", "--tuning", coordinate}, 60, 45, 260},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder out;
+        std::vector<std::string> args = {"--input", csv, "--video", video_, "--tracking-size", "640x480", "--out",
+                                         out.bare()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ToolRun run = runTool(args);
+        ASSERT_EQ(run.status, 0) << run.err;
 #ifdef LUNAVEL_REPLAY_WITH_OPENCV
-    cv::VideoCapture preview(out + "/preview.mp4", cv::CAP_FFMPEG);
-    cv::Mat frame;
-    ASSERT_TRUE(preview.read(frame));
-    EXPECT_EQ(frame.rows, shape_.height);
-    EXPECT_EQ(frame.cols, 2 * shape_.width);
+        cv::VideoCapture preview(out.path() + "preview.mp4", cv::CAP_FFMPEG);
+        cv::Mat frame;
+        ASSERT_TRUE(preview.read(frame));
+        EXPECT_EQ(frame.rows, shape_.height);
+        EXPECT_EQ(frame.cols, 2 * shape_.width);
+        auto orange = [&frame](int x, int y) {
+            const cv::Vec3b p = frame.at<cv::Vec3b>(y, x);
+            return p[2] > 180 && p[1] > 90 && p[1] < 210 && p[0] < 100;
+        };
+        int onEdge = 0;
+        int elsewhere = 0;
+        for (int x = 0; x < shape_.width; ++x) {
+            bool hit = false;
+            for (int y = c.top - 2; y <= c.top + 2; ++y) {
+                hit = hit || orange(x, y);
+            }
+            if (x > c.left + 3 && x < c.right - 3) {
+                onEdge += hit ? 1 : 0;
+            } else if (x < c.left - 3 || x > c.right + 3) {
+                elsewhere += hit ? 1 : 0;
+            }
+        }
+        EXPECT_GT(onEdge, (c.right - c.left) * 3 / 4);
+        EXPECT_EQ(elsewhere, 0);
 #endif
+    }
 }
 
 }  // namespace
