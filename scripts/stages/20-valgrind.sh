@@ -16,7 +16,9 @@ options="--error-exitcode=1 --leak-check=full --show-leak-kinds=definite,indirec
 options+=" --errors-for-leak-kinds=definite,indirect,possible --track-origins=yes"
 log=build/valgrind/memcheck.log
 set +e
-ctest --test-dir build/valgrind -T memcheck -j "$(lunavel_jobs)" --output-on-failure \
+# The "video" tests run OpenCV (whose thread pool keeps its workers at exit) and Chromium; the sanitizer stage
+# covers them.
+ctest --test-dir build/valgrind -T memcheck -j "$(lunavel_jobs)" --output-on-failure -LE video \
     --overwrite MemoryCheckCommand="$(command -v valgrind)" \
     --overwrite MemoryCheckCommandOptions="$options" 2>&1 | tee "$log"
 status=${PIPESTATUS[0]}

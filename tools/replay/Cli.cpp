@@ -21,6 +21,8 @@
 #include "write/OutputFile.h"
 #include "run/Sweep.h"
 #include "TuneCommand.h"
+#include "run/VideoReplay.h"
+#include "write/Report.h"
 
 namespace lunavel::replay {
 
@@ -87,6 +89,9 @@ std::string whyNoFileIn(const std::string& folder) {
 }
 
 int replayOne(const Options& options, const RunConfig& config) {
+    if (!options.video.empty()) {
+        return replayWithVideo(options, config);
+    }
     // Read and run event by event: the run keeps a small record per frame, never the input.
     Stream described;
     StreamRunner runner(config, true);
@@ -127,14 +132,22 @@ int replayOne(const Options& options, const RunConfig& config) {
         writeResultsCsv(results.stream(), run);
         results.commit();
     }
-    writeWholeFile(plotPath, plotSvg(described, run, summary));
+    const std::string plot = plotSvg(described, run, summary);
+    writeWholeFile(plotPath, plot);
+    ReportInput report;
+    report.inputRows = inputRows(described.name, described.format, summary.frames);
+    report.runs.push_back(ReportRun{"this run", options.tuning, &run, &summary});
+    report.plotSvg = plot;
+    report.outputs = {"results.csv", "plot.svg"};
+    const std::string reportPath = joined(options.out, "report.html");
+    writeWholeFile(reportPath, reportHtml(report));
 
     std::cout << formatReport(described, run, summary, comparison);
     if (comparison && comparison->differing > 0 && !described.loggedTuning.empty()) {
         std::cout << "note: the logged engine read a tuning file (" << described.loggedTuning
                   << "); replay with the same values (--tuning) to compare like with like\n";
     }
-    std::cout << "results: " << resultsPath << "\nplot:    " << plotPath << "\n";
+    std::cout << "results: " << resultsPath << "\nplot:    " << plotPath << "\nreport:  " << reportPath << "\n";
     if (dumpFailed) {
         return 1;
     }
@@ -179,17 +192,55 @@ int sweep(const Options& options, const RunConfig& config) {
                     static_cast<double>(row.settings.staticThres), row.settings.bufferLen, row.settings.delayNum,
                     s.heldPercent, s.jitterReduction, s.meanDistance, drift, away ? "  held while away" : "");
     });
-    std::printf("sweep: %zu runs in %s\n", count, csvPath.c_str());
+    ReportInput report;
+    for (const Stream& input : inputs) {
+        report.inputRows.emplace_back("input", input.name + " (" + input.format + ", " +
+                                                   std::to_string(input.frameCount()) + " frames)");
+    }
+    report.inputRows.emplace_back("base tuning", options.tuning.empty() ? "built-in defaults" : options.tuning);
+    report.sweepCsvPath = csvPath;
+    report.outputs = {"sweep.csv", "sweep-tuning/"};
+    const std::string reportPath = joined(options.out, "report.html");
+    writeWholeFile(reportPath, reportHtml(report));
+    std::printf("sweep: %zu runs in %s\nreport: %s\n", count, csvPath.c_str(), reportPath.c_str());
     return 0;
+}
+
+void checkVideoOptions(const Options& options, bool cropScaleGiven) {
+    if (options.video.empty()) {
+        if (options.track || cropScaleGiven || !options.compareTuning.empty() || options.videoOffset != 0) {
+            throw UsageError("--track, --crop-scale, --compare-tuning and --video-offset go with --video");
+        }
+        return;
+    }
+    if (!videoBuiltIn()) {
+        throw UsageError(videoNotBuiltInMessage());
+    }
+    if (!options.sweep.empty()) {
+        throw UsageError("--video shows one run and cannot be combined with --sweep");
+    }
+    if (options.track && !options.inputs.empty()) {
+        throw UsageError("--track makes the frames from the video; it cannot be combined with --input");
+    }
+    if (!options.track && options.inputs.empty()) {
+        throw UsageError("--video without --input needs --track box=X,Y,W,H[@FRAME] or --track faces");
+    }
+    if (options.track && options.videoOffset != 0) {
+        throw UsageError("--video-offset pairs an --input with the video; tracked frames are the video's own");
+    }
+    if (cropScaleGiven && !options.track) {
+        throw UsageError("--crop-scale sets the crop of a --track run");
+    }
 }
 
 }  // namespace
 
 std::string usageText() {
-    return R"(usage: lunavel-replay [--input FILE]... [options]
+    const std::string text = R"(usage: lunavel-replay [--input FILE]... [options]
 
 Runs recorded or built-in frames through the crop-window smoothing engine and
-shows what the window did: results.csv, plot.svg and a summary on standard output.
+shows what the window did: results.csv, plot.svg, report.html and a summary on
+standard output.
 
 Input (the format is told from the content):
   --input FILE          a device log holding the library's checkSmoothInfo lines
@@ -211,9 +262,26 @@ Engine:
   --dump                switch the engine's recorder on: trajectory_original_*.csv
                         and trajectory_smoothed_*.csv in the output folder
 
+Video:
+  --video FILE          a video (any file OpenCV's FFmpeg backend opens), the EIS
+                        output image of the replayed frames: video frame k goes with
+                        replayed frame k. Writes preview.mp4 (the whole frame with
+                        the tracker's box and the window, and the viewer's crop).
+                        Without --input it tracks a subject with --track.
+  --video-offset N      video frame k + N goes with replayed frame k (default 0)
+  --track box=X,Y,W,H[@FRAME]
+                        follow the subject in that box from that frame (default 0)
+                        with OpenCV's CSRT tracker
+  --track faces         follow the face nearest the last one (Haar cascade)
+  --crop-scale S        crop window = S x the tracker's box (default 2 for a box,
+                        3 for faces); writes trajectory.csv, an --input for later
+  --compare-tuning B.xml
+                        adds a preview panel and a report column for tuning B
+
 Output:
   --out DIR             output folder (default ./replay-out); what an earlier run
-                        of the tool left in it is removed first
+                        of the tool left in it is removed first; report.html
+                        holds the whole run on one page
 
 Sweep:
   --sweep NAME=V1,V2,... [NAME=...]
@@ -246,12 +314,14 @@ frame by frame at their six decimals. Malformed input (a line longer than
 1 MiB included) is reported as FILE:LINE:COLUMN and ends the program with
 status 1; a bad command line with 2.
 )";
+    return videoBuiltIn() ? text : text + "\nNote: " + videoNotBuiltInMessage() + ".\n";
 }
 
 Options parseArguments(const std::vector<std::string>& args) {
     Options options;
     bool eisInputGiven = false;
     bool eisOutputGiven = false;
+    std::optional<double> cropScale;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string option = args[i];
         std::optional<std::string> inlineValue;
@@ -309,8 +379,29 @@ Options parseArguments(const std::vector<std::string>& args) {
                 throw UsageError("--max-runs wants a number of runs above 0");
             }
             options.maxRuns = static_cast<uint64_t>(cap);
+        } else if (option == "--video") {
+            options.video = value();
+            if (options.video.empty()) {
+                throw UsageError("--video needs a file");
+            }
+        } else if (option == "--video-offset") {
+            options.videoOffset = readInteger(option, value());
+        } else if (option == "--track") {
+            std::string error;
+            options.track = parseTrackRequest(value(), error);
+            if (!options.track) {
+                throw UsageError(error);
+            }
+        } else if (option == "--crop-scale") {
+            const std::string text = value();
+            if (!readDouble(text, cropScale.emplace()) || !(*cropScale > 0.0) || *cropScale > 100.0) {
+                throw UsageError("--crop-scale wants a number above 0, for example 2.5; got \"" + text + "\"");
+            }
+        } else if (option == "--compare-tuning") {
+            options.compareTuning = value();
         } else if (option == "--tracking-size") {
             readSize(option, value(), options.geometry.trackingWidth, options.geometry.trackingHeight);
+            options.trackingSizeGiven = true;
         } else if (option == "--eis-input") {
             readSize(option, value(), options.geometry.eisInputWidth, options.geometry.eisInputHeight);
             eisInputGiven = true;
@@ -320,6 +411,12 @@ Options parseArguments(const std::vector<std::string>& args) {
         } else {
             throw UsageError("unknown argument \"" + args[i] + "\"");
         }
+    }
+    options.eisInputGiven = eisInputGiven;
+    options.eisOutputGiven = eisOutputGiven;
+    checkVideoOptions(options, cropScale.has_value());
+    if (cropScale && options.track) {
+        options.track->cropScale = *cropScale;
     }
     if (!eisInputGiven) {
         options.geometry.eisInputWidth = options.geometry.trackingWidth;
@@ -371,8 +468,10 @@ int runMain(int argc, char** argv) {
         // The folder holds one run's outputs: none of an earlier run may pass for this one's.
         std::vector<std::string> inputs = options.inputs;
         inputs.push_back(options.tuning);
+        inputs.push_back(options.compareTuning);
         removeStaleOutputs(options.out, inputs);
         warnAboutTuning(options.tuning);
+        warnAboutTuning(options.compareTuning);
         RunConfig config;
         config.tuningPath = options.tuning;
         config.delay = options.delay;

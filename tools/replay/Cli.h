@@ -9,6 +9,7 @@
 
 #include "read/Input.h"
 #include "run/Sweep.h"
+#include "read/VideoTracking.h"
 
 namespace lunavel::replay {
 
@@ -22,6 +23,14 @@ struct Options {
     std::vector<std::string> sweep;
     uint64_t maxRuns = kDefaultMaxRuns;  // the sweep's cap on inputs x combinations
     Geometry geometry;
+    bool trackingSizeGiven = false;
+    bool eisInputGiven = false;
+    bool eisOutputGiven = false;
+    // Video: the EIS output image of the frames replayed, or the footage to track a subject in.
+    std::string video;
+    int64_t videoOffset = 0;
+    std::optional<TrackRequest> track;
+    std::string compareTuning;
     bool help = false;
     // --tune and its options
     bool tune = false;

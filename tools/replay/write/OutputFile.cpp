@@ -183,7 +183,10 @@ void removeStaleOutputs(const std::string& folder, const std::vector<std::string
         }
     };
     const auto ours = [&](const std::string& name) {
-        if (name == "results.csv" || name == "plot.svg" || name == "sweep.csv") {
+        static const char* const kOutputs[] = {"results.csv", "plot.svg",    "sweep.csv", "report.html",
+                                               "preview.mp4", "preview.webm", "trajectory.csv", "tune.csv",
+                                               "front.svg",   "pq_smooth.xml"};
+        if (std::any_of(std::begin(kOutputs), std::end(kOutputs), [&](const char* output) { return name == output; })) {
             return true;
         }
         if ((startsWith(name, "trajectory_original_") || startsWith(name, "trajectory_smoothed_")) &&

@@ -85,7 +85,8 @@ private:
     long long size_ = 0;
 };
 
-// Removes from FOLDER what an earlier run of the tool left there: results.csv, plot.svg, sweep.csv, the sweep's
+// Removes from FOLDER what an earlier run of the tool left there: results.csv, plot.svg, sweep.csv, report.html,
+// the preview, trajectory.csv, the tuner's tune.csv, front.svg and pq_smooth.xml, the sweep's
 // tuning files (sweep-tuning/tuning-*.xml), the recorder's trajectory_original_*.csv and
 // trajectory_smoothed_*.csv, and temporaries of runs that are no longer alive. Nothing else is touched, and
 // none of the files in KEEP (this run's inputs: a row's tuning file replayed alone, say).

@@ -33,6 +33,19 @@ std::string printed(const char* format, double value) {
 
 }  // namespace
 
+bool isHeld(const CallRecord& previous, const CallRecord& current) {
+    return previous.run == current.run && previous.output.cropCenter.x == current.output.cropCenter.x &&
+           previous.output.cropCenter.y == current.output.cropCenter.y;
+}
+
+bool subjectOutsideCentralHalf(const CallRecord& result) {
+    const double dx = std::fabs(static_cast<double>(result.output.cropCenter.x - result.resultTracked.x));
+    const double dy = std::fabs(static_cast<double>(result.output.cropCenter.y - result.resultTracked.y));
+    // A window without size has no central half to leave.
+    const bool sized = result.output.cropWindowWidth > 0 && result.output.cropWindowHeight > 0;
+    return sized && (dx > 0.25 * result.output.cropWindowWidth || dy > 0.25 * result.output.cropWindowHeight);
+}
+
 Summary summarize(const RunResult& run) {
     Summary s;
     s.frames = run.calls.size();
@@ -116,10 +129,7 @@ Summary summarize(const RunResult& run) {
     for (std::size_t i = 1; i < results.size(); ++i) {
         const CallRecord& previous = *results[i - 1];
         const CallRecord& current = *results[i];
-        const bool held = stretchOf[i - 1] == stretchOf[i] &&
-                          previous.output.cropCenter.x == current.output.cropCenter.x &&
-                          previous.output.cropCenter.y == current.output.cropCenter.y;
-        if (!held) {
+        if (stretchOf[i - 1] != stretchOf[i] || !isHeld(previous, current)) {
             open = nullptr;
             continue;
         }
@@ -136,10 +146,7 @@ Summary summarize(const RunResult& run) {
             open->maxDrift = drift;
             open->maxDriftCall = current.resultCall;
         }
-        const double dx = std::fabs(static_cast<double>(current.output.cropCenter.x - current.resultTracked.x));
-        const double dy = std::fabs(static_cast<double>(current.output.cropCenter.y - current.resultTracked.y));
-        const bool sized = current.output.cropWindowWidth > 0 && current.output.cropWindowHeight > 0;
-        if (sized && (dx > 0.25 * current.output.cropWindowWidth || dy > 0.25 * current.output.cropWindowHeight)) {
+        if (subjectOutsideCentralHalf(current)) {
             open->walkedAway = true;
         }
     }

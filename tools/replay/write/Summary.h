@@ -54,6 +54,12 @@ struct Summary {
 
 Summary summarize(const RunResult& run);
 
+// A result is held when its window centre equals that of the result before it in the same run.
+bool isHeld(const CallRecord& previous, const CallRecord& current);
+// The subject is outside the central half of a result's crop: farther than a quarter of the crop's width or
+// height from the window centre. Never for a crop whose width or height is not positive.
+bool subjectOutsideCentralHalf(const CallRecord& result);
+
 // Frame by frame against the "Final Output" lines of a log, at their six decimals.
 struct Comparison {
     std::size_t compared = 0;  // calls with a result in the log or in the replay

@@ -1,0 +1,55 @@
+#include "run/Progress.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <utility>
+
+namespace lunavel::replay {
+
+bool progressWanted() { return isatty(STDERR_FILENO) == 1; }
+
+Progress::Progress(std::string label, int64_t total, bool enabled)
+    : label_(std::move(label)), total_(total), enabled_(enabled), start_(std::chrono::steady_clock::now()),
+      lastDraw_(start_) {}
+
+Progress::~Progress() {
+    if (enabled_ && !finished_ && done_ > 0) {
+        std::fputc('\n', stderr);
+    }
+}
+
+void Progress::update(int64_t done) {
+    done_ = done;
+    if (!enabled_) {
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastDraw_ >= std::chrono::milliseconds(250)) {
+        lastDraw_ = now;
+        draw(done);
+    }
+}
+
+void Progress::finish() {
+    if (!enabled_ || finished_) {
+        return;
+    }
+    finished_ = true;
+    draw(done_);
+    std::fputc('\n', stderr);
+}
+
+void Progress::draw(int64_t done) {
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    const double fps = seconds > 0.0 ? static_cast<double>(done) / seconds : 0.0;
+    if (total_ > 0) {
+        std::fprintf(stderr, "\r%s: %lld of %lld frames, %.1f frames/s   ", label_.c_str(),
+                     static_cast<long long>(done), static_cast<long long>(total_), fps);
+    } else {
+        std::fprintf(stderr, "\r%s: %lld frames, %.1f frames/s   ", label_.c_str(), static_cast<long long>(done), fps);
+    }
+    std::fflush(stderr);
+}
+
+}  // namespace lunavel::replay

@@ -1,0 +1,50 @@
+// report.html: one page that opens from disk without a network and holds a run: the input, the tuning in
+// force, the summary figures, the plot, the preview video when there is one and the sweep table when there
+// was a sweep.
+#ifndef LUNAVEL_REPLAY_REPORT_H
+#define LUNAVEL_REPLAY_REPORT_H
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "read/Input.h"
+#include "run/Runner.h"
+#include "write/Preview.h"
+#include "write/Summary.h"
+
+namespace lunavel::replay {
+
+struct ReportRun {
+    std::string label;  // "A: default tuning", ...
+    std::string tuningPath;  // empty: the built-in defaults
+    const RunResult* run = nullptr;
+    const Summary* summary = nullptr;
+};
+
+struct ReportInput {
+    std::vector<std::pair<std::string, std::string>> inputRows;  // what was read, as label and value
+    std::vector<ReportRun> runs;
+    std::string plotSvg;  // the plot of the first run; empty for a sweep
+    std::optional<PreviewFile> preview;
+    std::string sweepCsvPath;  // read back and shown as a table when set
+    std::vector<std::string> outputs;  // the other files of the run, by name
+};
+
+// Videos up to this size are embedded in the page; a larger one is linked by its name beside the page.
+inline constexpr std::size_t kEmbeddedVideoLimit = 64u * 1024u * 1024u;
+
+std::string reportHtml(const ReportInput& input);
+
+// The rows that say what an input is: its name, format and frame count.
+std::vector<std::pair<std::string, std::string>> inputRows(const std::string& name, const std::string& format,
+                                                           std::size_t frames);
+
+// Splits one CSV line, honouring double-quoted fields.
+std::vector<std::string> csvFields(const std::string& line);
+
+}  // namespace lunavel::replay
+
+#endif  // LUNAVEL_REPLAY_REPORT_H
