@@ -47,8 +47,7 @@ void logFloor(benchmark::State& state, int32_t delayNum, bool refuseLines) {
         floor->replayFrame(next);
         next = next + 1 == cycle ? 0 : next + 1;
     }
-    state.counters["lines/frame"] =
-        static_cast<double>(floor->lineCount()) / static_cast<double>(floor->frameCount());
+    state.counters["lines/frame"] = static_cast<double>(floor->lineCount()) / static_cast<double>(floor->frameCount());
 }
 
 // Both again, alternating every cycle of the stream (240 frames, a millisecond or so), so
@@ -84,7 +83,8 @@ void sideBySide(benchmark::State& state, int32_t delayNum, bool refuseLines) {
         floorTime += Clock::now() - middle;
     }
     const double count = static_cast<double>(state.iterations()) * static_cast<double>(frames.size());
-    const double engineNs = static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(engineTime).count());
+    const double engineNs =
+        static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(engineTime).count());
     const double floorNs = static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(floorTime).count());
     state.counters["engine_ns"] = engineNs / count;
     state.counters["floor_ns"] = floorNs / count;
@@ -97,8 +97,8 @@ void sideBySide(benchmark::State& state, int32_t delayNum, bool refuseLines) {
 void registerFrameBenchmarks() {
     for (const bool refuseLines : {false, true}) {
         for (const int32_t delayNum : kDelays) {
-            const std::string name = "Frame/delay:" + std::to_string(delayNum) +
-                                     (refuseLines ? "/lines:refused" : "/lines:formatted");
+            const std::string name =
+                "Frame/delay:" + std::to_string(delayNum) + (refuseLines ? "/lines:refused" : "/lines:formatted");
             benchmark::RegisterBenchmark((name + "/engine").c_str(), engineFrame, delayNum, refuseLines)
                 ->Unit(benchmark::kNanosecond);
             benchmark::RegisterBenchmark((name + "/floor").c_str(), logFloor, delayNum, refuseLines)

@@ -96,8 +96,7 @@ void registerHeapBenchmarks() {
                 engineTraffic, delayNum, refuseLines)
                 ->Unit(benchmark::kNanosecond);
         }
-        benchmark::RegisterBenchmark(("Heap/perFrame" + delay + "/logFloor").c_str(), floorTraffic,
-                                     delayNum)
+        benchmark::RegisterBenchmark(("Heap/perFrame" + delay + "/logFloor").c_str(), floorTraffic, delayNum)
             ->Unit(benchmark::kNanosecond);
         benchmark::RegisterBenchmark(("Heap/engineBytes" + delay).c_str(), engineBytes, delayNum)
             ->Iterations(1)

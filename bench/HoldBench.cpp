@@ -132,8 +132,8 @@ void keysOnTraffic(benchmark::State& state, int32_t delayNum, bool refuseLines) 
 void registerHoldBenchmarks() {
     for (const bool refuseLines : {false, true}) {
         for (const int32_t delayNum : kDelays) {
-            const std::string name = "Hold/delay:" + std::to_string(delayNum) +
-                                     (refuseLines ? "/lines:refused" : "/lines:formatted");
+            const std::string name =
+                "Hold/delay:" + std::to_string(delayNum) + (refuseLines ? "/lines:refused" : "/lines:formatted");
             benchmark::RegisterBenchmark((name + "/keys:on-vs-off").c_str(), keysSideBySide, delayNum, refuseLines)
                 ->Unit(benchmark::kMicrosecond);
             benchmark::RegisterBenchmark((name + "/keys:on/heap").c_str(), keysOnTraffic, delayNum, refuseLines)

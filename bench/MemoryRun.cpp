@@ -94,7 +94,8 @@ int main(int argc, char** argv) {
                     late.liveBytes - destroyed.liveBytes, allocations, releases, resident, seconds);
         steady = steady && allocations == 0 && releases == 0 && late.liveBytes == early.liveBytes;
     }
-    std::printf("malloc and free counted: %s\n", lunavel::bench::heapCounterSeesMalloc() ? "yes" : "no (operator new only)");
+    std::printf("malloc and free counted: %s\n",
+                lunavel::bench::heapCounterSeesMalloc() ? "yes" : "no (operator new only)");
     std::printf("%s\n", steady ? "steady: no allocation, no release and no growth after the first 1000 frames"
                                : "NOT steady: the per-frame path allocated or grew");
     return steady ? 0 : 1;

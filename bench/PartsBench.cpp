@@ -40,8 +40,8 @@ void filterApply(benchmark::State& state, int32_t delayNum) {
     const std::unique_ptr<SmoothInterface> engine = createSmooth(&algo);
     const TuningInForce tuning = static_cast<const Smooth&>(*engine).view().tuning;
     const int32_t bufferLen = tuning.bufferLen;
-    const std::unique_ptr<Filter> filter = buildTrajectoryFilter(delayNum, bufferLen, tuning.sigma, tuning.staticThres,
-                                                                 tuning.holdRadius);
+    const std::unique_ptr<Filter> filter =
+        buildTrajectoryFilter(delayNum, bufferLen, tuning.sigma, tuning.staticThres, tuning.holdRadius);
 
     // Every window of bufferLen consecutive frames of the looped stream, in stream order, so
     // that the gate goes through its states as it does in the engine.

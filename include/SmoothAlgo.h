@@ -40,7 +40,7 @@ struct AlgoInfo {
 struct EisInfo {
     int32_t eisInputWidth;
     int32_t eisInputHeight;
-    int32_t eisOutputWidth;    // crop windows are returned in this image
+    int32_t eisOutputWidth;  // crop windows are returned in this image
     int32_t eisOutputHeight;
     Point2f cornerPointsDiff[4];  // summed and subtracted from the mapped centre
 };
@@ -65,9 +65,9 @@ struct SmoothInfo {
 
 // One call's result, written into a record the host provides.
 struct SmoothOutput {
-    bool isResultValid;       // one byte; true when the fields below were written by this call
-    int64_t frameIndex;       // the frame this result belongs to (delayNum accepted calls back)
-    Point2f cropCenter;       // EIS-output pixels (rescaled when the tuning asks for it)
+    bool isResultValid;  // one byte; true when the fields below were written by this call
+    int64_t frameIndex;  // the frame this result belongs to (delayNum accepted calls back)
+    Point2f cropCenter;  // EIS-output pixels (rescaled when the tuning asks for it)
     int32_t cropWindowWidth;
     int32_t cropWindowHeight;
 };

@@ -125,9 +125,7 @@ bool LogFloor::parse(const CapturedLine& captured, Line& line) {
                     matched = end != t;
                     t = end;
                     break;
-                default:
-                    matched = false;
-                    break;
+                default: matched = false; break;
             }
         }
         if (matched && *t == '\0') {
@@ -153,30 +151,21 @@ void LogFloor::replayLine(const Line& line) const {
     switch (line.format) {
         case kFrameRecord:
             logLine(line.priority, kTag, format, v[0].text, i(1), v[2].integer, i(3), i(4), i(5), i(6), v[7].real,
-                    v[8].real, v[9].real, v[10].real, v[11].real, v[12].real, v[13].real, v[14].real, i(15),
-                    v[16].real, v[17].real, i(18), i(19), i(20), i(21), i(22));
+                    v[8].real, v[9].real, v[10].real, v[11].real, v[12].real, v[13].real, v[14].real, i(15), v[16].real,
+                    v[17].real, i(18), i(19), i(20), i(21), i(22));
             break;
-        case kMapped:
-            logLine(line.priority, kTag, format, v[0].text, i(1), v[2].real, v[3].real, i(4), i(5));
-            break;
-        case kMappingRefused:
-            logLine(line.priority, kTag, format, v[0].text, i(1), i(2), i(3), i(4), i(5));
-            break;
-        case kCursor:
-            logLine(line.priority, kTag, format, v[0].text, i(1), i(2));
-            break;
+        case kMapped: logLine(line.priority, kTag, format, v[0].text, i(1), v[2].real, v[3].real, i(4), i(5)); break;
+        case kMappingRefused: logLine(line.priority, kTag, format, v[0].text, i(1), i(2), i(3), i(4), i(5)); break;
+        case kCursor: logLine(line.priority, kTag, format, v[0].text, i(1), i(2)); break;
         case kFitting:
-            logLine(line.priority, kTag, format, v[0].text, i(1), v[2].real, v[3].real, v[4].real, v[5].real,
-                    v[6].real, v[7].real);
+            logLine(line.priority, kTag, format, v[0].text, i(1), v[2].real, v[3].real, v[4].real, v[5].real, v[6].real,
+                    v[7].real);
             break;
         case kFinalOutput:
             logLine(line.priority, kTag, format, v[0].text, i(1), i(2), v[3].real, v[4].real, i(5), i(6), v[7].real);
             break;
-        case kInvalidInput:
-            logLine(line.priority, kTag, format, v[0].text, i(1));
-            break;
-        default:
-            break;
+        case kInvalidInput: logLine(line.priority, kTag, format, v[0].text, i(1)); break;
+        default: break;
     }
 }
 

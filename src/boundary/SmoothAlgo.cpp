@@ -26,9 +26,7 @@ LUNAVEL_EXPORT int32_t createSmoothAlgo(SmoothHandle* smoothHandle, const AlgoIn
         return -1;
     }
     std::unique_ptr<SmoothInterface> engine;
-    LUNAVEL_TRY {
-        engine = lunavel::createSmooth(algoInfo);
-    }
+    LUNAVEL_TRY { engine = lunavel::createSmooth(algoInfo); }
     LUNAVEL_CATCH_ALL {
         // Out of memory part-way through: the same outcome as a refused creation.
         engine.reset();
@@ -48,24 +46,16 @@ LUNAVEL_EXPORT int32_t getSmoothCropWindow(SmoothHandle* smoothHandle, const Smo
         LUNAVEL_LOGI_TEXT(lunavel::logfmt::kCallWithoutEngine);
         return -1;
     }
-    LUNAVEL_TRY {
-        return smoothHandle->smooth->getSmoothCropWindow(smoothInfo, smoothOutput) == 0 ? 0 : -1;
-    }
-    LUNAVEL_CATCH_ALL {
-        return -1;
-    }
+    LUNAVEL_TRY { return smoothHandle->smooth->getSmoothCropWindow(smoothInfo, smoothOutput) == 0 ? 0 : -1; }
+    LUNAVEL_CATCH_ALL { return -1; }
 }
 
 LUNAVEL_EXPORT int32_t reset(SmoothHandle* smoothHandle) {
     if (smoothHandle == nullptr || !smoothHandle->smooth) {
         return -1;
     }
-    LUNAVEL_TRY {
-        return smoothHandle->smooth->reset() == 0 ? 0 : -1;
-    }
-    LUNAVEL_CATCH_ALL {
-        return -1;
-    }
+    LUNAVEL_TRY { return smoothHandle->smooth->reset() == 0 ? 0 : -1; }
+    LUNAVEL_CATCH_ALL { return -1; }
 }
 
 }  // extern "C"

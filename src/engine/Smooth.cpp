@@ -34,8 +34,7 @@ Smooth::Smooth(const AlgoInfo* info, const EngineOptions& options)
     curItemIdx = 0;
     readConfigFromXML(options.tuningPath);
 
-    bufferLen = effectiveBufferLength(algoInfo.delayNum != 0 ? BufferLen_delay : BufferLen_noDelay,
-                                      algoInfo.delayNum);
+    bufferLen = effectiveBufferLength(algoInfo.delayNum != 0 ? BufferLen_delay : BufferLen_noDelay, algoInfo.delayNum);
     if (!buffer.allocate(static_cast<std::size_t>(bufferLen))) {
         // No memory for the history: the engine stays incomplete and createSmooth refuses it.
         return;

@@ -45,8 +45,7 @@ bool transferToEISCoord(BufferItem& bufferItem, bool rescaleCrop) {
             x = scaledY;
             y = inputHeight - scaledX;
             break;
-        default:
-            break;
+        default: break;
     }
 
     float shiftX = 0.0f;
@@ -59,8 +58,7 @@ bool transferToEISCoord(BufferItem& bufferItem, bool rescaleCrop) {
     const float marginX =
         static_cast<float>(static_cast<int64_t>(eis.eisInputWidth) - static_cast<int64_t>(eis.eisOutputWidth)) / 2.0f;
     const float marginY =
-        static_cast<float>(static_cast<int64_t>(eis.eisInputHeight) - static_cast<int64_t>(eis.eisOutputHeight)) /
-        2.0f;
+        static_cast<float>(static_cast<int64_t>(eis.eisInputHeight) - static_cast<int64_t>(eis.eisOutputHeight)) / 2.0f;
     bufferItem.centerPoint.x = x - marginX - shiftX;
     bufferItem.centerPoint.y = y - marginY - shiftY;
 

@@ -48,9 +48,10 @@ Point2f MotionFilter::apply(const FrameQueue& buffer) {
     const Point2f& oldest = buffer[0].centerPoint;
     const Point2f& newest = buffer[n - 1].centerPoint;
     const float count = static_cast<float>(n);
-    const Point2f step{
-        stepOnAxis(oldest.x, newest.x, lastOutput_.x, lastStep_.x, count, staticThres_.x, distanceThres_.x),
-        stepOnAxis(oldest.y, newest.y, lastOutput_.y, lastStep_.y, count, staticThres_.y, distanceThres_.y)};
+    const Point2f step{stepOnAxis(oldest.x, newest.x, lastOutput_.x, lastStep_.x, count, staticThres_.x,
+                                  distanceThres_.x),
+                       stepOnAxis(oldest.y, newest.y, lastOutput_.y, lastStep_.y, count, staticThres_.y,
+                                  distanceThres_.y)};
     const Point2f output{lastOutput_.x + step.x, lastOutput_.y + step.y};
     lastStep_ = step;
     lastOutput_ = output;

@@ -10,13 +10,13 @@
 
 namespace {
 
-#define LUNAVEL_PIN_RECORD(Record, size, alignment)                                        \
-    static_assert(sizeof(Record) == (size), "size of " #Record " changed");                \
-    static_assert(alignof(Record) == (alignment), "alignment of " #Record " changed");     \
+#define LUNAVEL_PIN_RECORD(Record, size, alignment)                                         \
+    static_assert(sizeof(Record) == (size), "size of " #Record " changed");                 \
+    static_assert(alignof(Record) == (alignment), "alignment of " #Record " changed");      \
     static_assert(std::is_standard_layout_v<Record>, #Record " must stay standard layout"); \
     static_assert(std::is_trivially_copyable_v<Record>, #Record " must stay trivially copyable")
 
-#define LUNAVEL_PIN_FIELD(Record, field, Type, offset)                                                     \
+#define LUNAVEL_PIN_FIELD(Record, field, Type, offset)                                                       \
     static_assert(std::is_same_v<decltype(Record::field), Type>, "type of " #Record "::" #field " changed"); \
     static_assert(offsetof(Record, field) == (offset), "offset of " #Record "::" #field " changed")
 
@@ -80,8 +80,8 @@ static_assert(sizeof(SmoothInterface) == sizeof(void*), "SmoothInterface must ha
 
 // The exported functions' C signatures.
 static_assert(std::is_same_v<decltype(&createSmoothAlgo), int32_t (*)(SmoothHandle*, const AlgoInfo*)>);
-static_assert(std::is_same_v<decltype(&getSmoothCropWindow),
-                             int32_t (*)(SmoothHandle*, const SmoothInfo*, SmoothOutput*)>);
+static_assert(
+    std::is_same_v<decltype(&getSmoothCropWindow), int32_t (*)(SmoothHandle*, const SmoothInfo*, SmoothOutput*)>);
 static_assert(std::is_same_v<decltype(&reset), int32_t (*)(SmoothHandle*)>);
 
 // The virtual slots, in order: destructor, getSmoothCropWindow, reset.

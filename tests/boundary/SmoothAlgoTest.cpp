@@ -276,7 +276,8 @@ TEST(GetSmoothCropWindow, WritesTwoLinesForABufferedFrameAndFiveForAResult) {
         ASSERT_EQ(shown.size(), 2u);
         EXPECT_EQ(shown[0],
                   "frameIndex[42], eisInfo.eisInputWidth[1920], eisInfo.eisInputHeight[1080], "
-                  "eisInfo.eisOutputWidth[1920], eisInfo.eisOutputHeight[1080], eisInfo.cornerPointsDiff[0].x[0.000000], "
+                  "eisInfo.eisOutputWidth[1920], eisInfo.eisOutputHeight[1080], "
+                  "eisInfo.cornerPointsDiff[0].x[0.000000], "
                   "eisInfo.cornerPointsDiff[0].y[0.000000], eisInfo.cornerPointsDiff[1].x[0.000000], "
                   "eisInfo.cornerPointsDiff[1].y[0.000000], eisInfo.cornerPointsDiff[2].x[0.500000], "
                   "eisInfo.cornerPointsDiff[2].y[-1.250000], eisInfo.cornerPointsDiff[3].x[0.000000], "
@@ -291,19 +292,19 @@ TEST(GetSmoothCropWindow, WritesTwoLinesForABufferedFrameAndFiveForAResult) {
     LogCapture capture;
     frame.frameIndex = 43;
     ASSERT_EQ(getSmoothCropWindow(&handle, &frame, &output), 0);
-    EXPECT_EQ(functions(capture), (std::vector<std::string>{"checkSmoothInfo", "transferToEISCoord",
-                                                            "getSmoothCropWindow", "fitToOutImageBound",
-                                                            "getSmoothCropWindow"}));
+    EXPECT_EQ(functions(capture),
+              (std::vector<std::string>{"checkSmoothInfo", "transferToEISCoord", "getSmoothCropWindow",
+                                        "fitToOutImageBound", "getSmoothCropWindow"}));
     const std::vector<std::string> shown = messages(capture);
     ASSERT_EQ(shown.size(), 5u);
     EXPECT_EQ(shown[2], "[getSmoothCropWindow] curItemIdx: 0");
     EXPECT_EQ(shown[3],
               "[fitToOutImageBoud] centerPoint.x: 959.500000, centerPoint.y: 541.250000 cropWidthHalf: 200.000000, "
               "cropHeightHalf: 112.500000, outWidth: 1920.000000, outHeight: 1080.000000");
-    EXPECT_TRUE(std::regex_match(shown[4],
-                                 std::regex(R"(\[getSmoothCropWindow\] Final Output, isResultValid: 1, )"
-                                            R"(cropCenter.x: 959.500000, cropCenter.y: 541.250000 )"
-                                            R"(cropWindowWidth: 400, cropWindowHeight: 225, timeCost: \d+\.\d{6})")))
+    EXPECT_TRUE(
+        std::regex_match(shown[4], std::regex(R"(\[getSmoothCropWindow\] Final Output, isResultValid: 1, )"
+                                              R"(cropCenter.x: 959.500000, cropCenter.y: 541.250000 )"
+                                              R"(cropWindowWidth: 400, cropWindowHeight: 225, timeCost: \d+\.\d{6})")))
         << shown[4];
     EXPECT_EQ(output.frameIndex, 42);
 }

@@ -248,8 +248,8 @@ TEST_F(CsvDumperTest, EachKeyHasItsOwnFileAndUnknownKeysAreDropped) {
     dumper.writeRow("trajectory_smoothed", {3.0, 4.0});
     dumper.writeRow("trajectory_unknown", {5.0, 6.0});
     EXPECT_FALSE(dumper.isRegistered("trajectory_unknown"));
-    EXPECT_EQ(filesIn(folder.bare()),
-              (std::vector<std::string>{"trajectory_original_230307080509.csv", "trajectory_smoothed_230307080509.csv"}));
+    EXPECT_EQ(filesIn(folder.bare()), (std::vector<std::string>{"trajectory_original_230307080509.csv",
+                                                                "trajectory_smoothed_230307080509.csv"}));
     EXPECT_EQ(readWholeFile(fileOf("trajectory_original")), "original x,original y\n1,2\n");
     EXPECT_EQ(readWholeFile(fileOf("trajectory_smoothed")), "smoothed x,smoothed y\n3,4\n");
 }
@@ -322,8 +322,8 @@ TEST_F(CsvDumperTest, AfterCloseAllRowsAreDroppedAndRegistrationOpensANewFile) {
     gNow += 1;
     dumper.addFile(kKey, kHeader);
     dumper.writeRow(kKey, {3.0});
-    EXPECT_EQ(filesIn(folder.bare()),
-              (std::vector<std::string>{"trajectory_original_230307080509.csv", "trajectory_original_230307080510.csv"}));
+    EXPECT_EQ(filesIn(folder.bare()), (std::vector<std::string>{"trajectory_original_230307080509.csv",
+                                                                "trajectory_original_230307080510.csv"}));
     EXPECT_EQ(readWholeFile(fileOf(kKey)), "original x,original y\n1\n");
     EXPECT_EQ(readWholeFile(fileOf(kKey, "230307080510")), "original x,original y\n3\n");
 }

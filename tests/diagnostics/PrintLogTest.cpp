@@ -20,7 +20,9 @@ TEST(PrintLog, ForwardsPriorityTagAndFormattedText) {
         int priority;
         const char* tag;
     };
-    const Case cases[] = {{ANDROID_LOG_INFO, "Smooth_ALGO"}, {ANDROID_LOG_ERROR, "Smooth_ALGO"}, {ANDROID_LOG_WARN, "other"}};
+    const Case cases[] = {{ANDROID_LOG_INFO, "Smooth_ALGO"},
+                          {ANDROID_LOG_ERROR, "Smooth_ALGO"},
+                          {ANDROID_LOG_WARN, "other"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.priority);
         LogCapture capture;

@@ -100,8 +100,8 @@ TEST(CleanStart, WithoutItTheFilterGoesBackToThePointHeldBeforeTheGap) {
     const TempFile two("<Smooth><resetOnLost>2</resetOnLost></Smooth>");
     const TempFile minusOne("<Smooth><resetOnLost>-1</resetOnLost></Smooth>");
     const TempFile words("<Smooth><resetOnLost>yes</resetOnLost></Smooth>");
-    for (const std::string& path : {std::string(kNoTuningFile), zero.path(), two.path(), minusOne.path(),
-                                    words.path()}) {
+    for (const std::string& path :
+         {std::string(kNoTuningFile), zero.path(), two.path(), minusOne.path(), words.path()}) {
         for (const int32_t delayNum : {0, 2}) {
             SCOPED_TRACE(path + ", delayNum " + std::to_string(delayNum));
             const auto engine = engineWith(delayNum, path);

@@ -159,7 +159,8 @@ TEST(Pipeline, WithADelayResultsBelongToEarlierFrames) {
             }
             EXPECT_EQ(steps[i].output.frameIndex, call - c.delayNum);
             if (call < c.bufferLen) {
-                EXPECT_EQ(steps[i].output.cropCenter.x, meanOf(std::vector<float>(kStill.begin(), kStill.begin() + call)));
+                EXPECT_EQ(steps[i].output.cropCenter.x,
+                          meanOf(std::vector<float>(kStill.begin(), kStill.begin() + call)));
             } else {
                 // Seeded from the previous output (the item just before the output item), then held.
                 EXPECT_EQ(steps[i].output.cropCenter.x, steps[i - 1].output.cropCenter.x);
@@ -254,8 +255,7 @@ TEST(Pipeline, OnlyStreamType1WithStatus0RepeatsTheNewestFrame) {
         {1, 0, true}, {1, 2, false}, {1, -1, false}, {1, 1, false}, {2, 0, false}, {-1, 0, false}, {0, 0, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("streamType " + std::to_string(c.streamType) + ", recordStatus " +
-                     std::to_string(c.recordStatus));
+        SCOPED_TRACE("streamType " + std::to_string(c.streamType) + ", recordStatus " + std::to_string(c.recordStatus));
         Engine engine(0, c.streamType);
         engine.feed(scaledFrame(1, 400.0f, 300.0f, 1));
         const Step second = engine.feed(scaledFrame(2, 500.0f, 200.0f, c.recordStatus));
@@ -394,10 +394,9 @@ TEST(Pipeline, LogsTheCursorBeforeItAdvances) {
             cursorLines.push_back(message);
         }
     }
-    EXPECT_EQ(cursorLines, (std::vector<std::string>{"[getSmoothCropWindow] curItemIdx: 0",
-                                                     "[getSmoothCropWindow] curItemIdx: 1",
-                                                     "[getSmoothCropWindow] curItemIdx: 2",
-                                                     "[getSmoothCropWindow] curItemIdx: 2"}));
+    EXPECT_EQ(cursorLines,
+              (std::vector<std::string>{"[getSmoothCropWindow] curItemIdx: 0", "[getSmoothCropWindow] curItemIdx: 1",
+                                        "[getSmoothCropWindow] curItemIdx: 2", "[getSmoothCropWindow] curItemIdx: 2"}));
     EXPECT_EQ(capture.texts().size(), 2u * 2 + 5u * 4);
 }
 

@@ -56,8 +56,11 @@ TEST(TransferToEISCoord, MapsCentresOfEveryRotation) {
     negativeCrop.trackingInfo.cropWindowHeight = 3;
 
     const Case cases[] = {
-        {"identity", withGeometry(makeFrame(1, 640.0f, 360.0f), 1280, 720, 1280, 720, 1280, 720), {640.0f, 360.0f},
-         400, 300},
+        {"identity",
+         withGeometry(makeFrame(1, 640.0f, 360.0f), 1280, 720, 1280, 720, 1280, 720),
+         {640.0f, 360.0f},
+         400,
+         300},
         {"rotation 0", scaledFrame(100.0f, 50.0f, 0), {54.0f, 21.0f}, 601, 451},
         {"rotation 1", scaledFrame(100.0f, 50.0f, 1), {1749.0f, 96.0f}, 601, 451},
         {"rotation 2", scaledFrame(100.0f, 50.0f, 2), {1674.0f, 951.0f}, 601, 451},

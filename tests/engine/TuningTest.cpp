@@ -112,8 +112,8 @@ TEST(Tuning, EachElementSetsItsMember) {
                  "dumpFilePath[./]"),
          5},
         {"values that do not convert keep their default", 0,
-         "<gaussianSigma>wide</gaussianSigma><coordinate>one</coordinate><staticThres/>",
-         summary(0, 5, kDefaultValues), 5},
+         "<gaussianSigma>wide</gaussianSigma><coordinate>one</coordinate><staticThres/>", summary(0, 5, kDefaultValues),
+         5},
         {"coordinate 2 is taken as read", 0, "<coordinate>2</coordinate>",
          summary(0, 5,
                  "staticThres[20.000000], distanceThres[100.000000], sigma[5.000000], outputCoordType[2], "
@@ -202,9 +202,9 @@ TEST(Tuning, TheLinesOfAConstructionComeInOrder) {
     for (const std::string& text : capture.texts()) {
         shown.push_back(functionOf(text));
     }
-    EXPECT_EQ(shown, (std::vector<std::string>{"Smooth", "checkAlgoInfo", "readConfigFromXML", "GaussianFilter",
-                                               "getGaussianFilterOneD", "getGaussianFilterOneD",
-                                               "getGaussianFilterOneD"}));
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"Smooth", "checkAlgoInfo", "readConfigFromXML", "GaussianFilter",
+                                        "getGaussianFilterOneD", "getGaussianFilterOneD", "getGaussianFilterOneD"}));
     EXPECT_EQ(messageOf(capture.texts()[4]), "0.331104");
     EXPECT_EQ(messageOf(capture.texts()[5]), "0.337792");
 }

@@ -169,11 +169,17 @@ TEST(GaussianFilter, KernelIsScaledByTheReciprocalOfItsTotal) {
         std::vector<double> kernel;
     };
     const Case cases[] = {
-        {-4, 0, 5, {0x1.4d16bf3d8610cp-3, 0x1.7f24b4c450204p-3, 0x1.a7705d5dca3bep-3, 0x1.c19f780a83c51p-3,
-                    0x1.cab4b695dbcdfp-3}},
+        {-4,
+         0,
+         5,
+         {0x1.4d16bf3d8610cp-3, 0x1.7f24b4c450204p-3, 0x1.a7705d5dca3bep-3, 0x1.c19f780a83c51p-3,
+          0x1.cab4b695dbcdfp-3}},
         {-1, 1, 5, {0x1.530cdcc3699b5p-2, 0x1.59e646792cc93p-2, 0x1.530cdcc3699b5p-2}},
-        {-4, 0, 2, {0x1.77f1d70a7265bp-5, 0x1.c2ec160b9dd0cp-4, 0x1.a537802829cbcp-3,
-                    0x1.326ef42ccbedbp-2, 0x1.5b3c0b5ae96b7p-2}},
+        {-4,
+         0,
+         2,
+         {0x1.77f1d70a7265bp-5, 0x1.c2ec160b9dd0cp-4, 0x1.a537802829cbcp-3, 0x1.326ef42ccbedbp-2,
+          0x1.5b3c0b5ae96b7p-2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.startIdx << ".." << c.endIdx << " sigma " << c.sigma);
@@ -281,11 +287,7 @@ TEST(GaussianFilter, SpreadOfTheWindowDecidesWhetherTheSubjectMoves) {
         {"deviation 23.72", wide, flat, 20.0f, true},
         {"divisor n - 1: 20.12, by n it would be 18", {0.0f, 0.0f, 0.0f, 0.0f, 45.0f}, flat, 20.0f, true},
         {"deviation exactly the threshold", {80.0f, 80.0f, 100.0f, 120.0f, 120.0f}, flat, 20.0f, true},
-        {"just below the threshold",
-         {80.0f, 80.0f, 100.0f, 120.0f, 120.0f},
-         flat,
-         std::nextafter(20.0f, 21.0f),
-         false},
+        {"just below the threshold", {80.0f, 80.0f, 100.0f, 120.0f, 120.0f}, flat, std::nextafter(20.0f, 21.0f), false},
         {"y alone", flat, wide, 20.0f, true},
         {"y alone, exactly the threshold", flat, {80.0f, 80.0f, 100.0f, 120.0f, 120.0f}, 20.0f, true},
         {"both axes", wide, {0.0f, 10.0f, 20.0f, 30.0f, 40.0f}, 20.0f, true},
@@ -356,10 +358,16 @@ TEST(GaussianFilter, SpreadIsNotLookedAtWhileTheRampRuns) {
     GaussianFilter filter(-4, 0, 0, 20.0f);
     const std::vector<Frame> frames = {
         {"starts moving", Window::moving({400.0f, 300.0f}), {100.0f, 100.0f}, false, true},
-        {"stops during the ramp: midpoint, still moving", Window::still({300.0f, 200.0f}), {200.0f, 150.0f}, false,
+        {"stops during the ramp: midpoint, still moving",
+         Window::still({300.0f, 200.0f}),
+         {200.0f, 150.0f},
+         false,
          false},
         {"first call after the ramp sees the rest", Window::still({300.0f, 200.0f}), {300.0f, 200.0f}, true, true},
-        {"moves during the ramp: midpoint, still static", Window::moving({500.0f, 100.0f}), {400.0f, 150.0f}, true,
+        {"moves during the ramp: midpoint, still static",
+         Window::moving({500.0f, 100.0f}),
+         {400.0f, 150.0f},
+         true,
          false},
         {"first call after the ramp sees the motion", Window::moving({600.0f, 0.0f}), {400.0f, 150.0f}, false, true},
     };

@@ -40,8 +40,7 @@ double distance(const Point2f& a, const Point2f& b) {
 class Track {
 public:
     Track(int32_t startIdx, int32_t endIdx, Point2f seed)
-        : startIdx_(startIdx), endIdx_(endIdx), seed_(seed),
-          window_(static_cast<std::size_t>(endIdx - startIdx + 1)) {}
+        : startIdx_(startIdx), endIdx_(endIdx), seed_(seed), window_(static_cast<std::size_t>(endIdx - startIdx + 1)) {}
 
     std::size_t windowLen() const { return window_.capacity(); }
     GaussianFilter filter(float holdRadius, float staticThres = 20.0f) const {
@@ -99,10 +98,9 @@ std::vector<Point2f> walk(Point2f from, float stepX, float stepY, std::size_t fr
 // Still with noise, a slow walk, a fast walk, a stop, another slow walk.
 std::vector<Point2f> mixedPath() {
     std::vector<Point2f> path = stillWithNoise(Point2f{640.0f, 360.0f}, 30, 2.5f);
-    for (const auto& part : {walk(Point2f{640.0f, 360.0f}, 3.0f, 1.0f, 40),
-                             walk(Point2f{757.0f, 399.0f}, 25.0f, 0.0f, 20),
-                             stillWithNoise(Point2f{1257.0f, 399.0f}, 30, 1.5f),
-                             walk(Point2f{1257.0f, 399.0f}, -4.0f, 2.0f, 40)}) {
+    for (const auto& part :
+         {walk(Point2f{640.0f, 360.0f}, 3.0f, 1.0f, 40), walk(Point2f{757.0f, 399.0f}, 25.0f, 0.0f, 20),
+          stillWithNoise(Point2f{1257.0f, 399.0f}, 30, 1.5f), walk(Point2f{1257.0f, 399.0f}, -4.0f, 2.0f, 40)}) {
         path.insert(path.end(), part.begin(), part.end());
     }
     return path;
@@ -128,7 +126,10 @@ TEST(HoldRadius, TheRuleHoldsInsideTheRadiusAndTrailsAtItBeyond) {
         {"on the circle is still inside", {100.0f, 100.0f}, {106.0f, 100.0f}, 6.0f, {100.0f, 100.0f}},
         {"a 3-4-5 step beyond", {100.0f, 100.0f}, {130.0f, 140.0f}, 10.0f, {124.0f, 132.0f}},
         {"along one axis, backwards", {50.0f, 80.0f}, {50.0f, 72.5f}, 6.0f, {50.0f, 78.5f}},
-        {"a centre that is not a number leaves the held point", {100.0f, 100.0f}, {kNaN, 100.0f}, 6.0f,
+        {"a centre that is not a number leaves the held point",
+         {100.0f, 100.0f},
+         {kNaN, 100.0f},
+         6.0f,
          {100.0f, 100.0f}},
     };
     for (const Case& c : cases) {
@@ -218,8 +219,8 @@ TEST(HoldRadius, TheFrameThatLeavesTheHoldIsMovedAndTheRampStartsFromThere) {
     const Point2f g2 = track.weightedCentre(second);
     const Point2f ramped = filter.apply(second);
     EXPECT_TRUE(samePoint(ramped, Point2f{left.x + (g2.x - left.x) * 0.5f, left.y + (g2.y - left.y) * 0.5f}));
-    EXPECT_TRUE(samePoint(gateOnly.apply(second),
-                          Point2f{seed.x + (g2.x - seed.x) * 0.5f, seed.y + (g2.y - seed.y) * 0.5f}));
+    EXPECT_TRUE(
+        samePoint(gateOnly.apply(second), Point2f{seed.x + (g2.x - seed.x) * 0.5f, seed.y + (g2.y - seed.y) * 0.5f}));
 
     // Moving: both return the weighted centre itself.
     const FrameQueue& third = track.windowEndingAt(path, 6);

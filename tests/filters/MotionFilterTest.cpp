@@ -34,7 +34,8 @@ public:
         }
     }
     // Five items: oldest, three at `seed` (the items that curIdx 2..4 name), newest.
-    Window(Point2f oldest, Point2f seed, Point2f newest) : Window(std::vector<Point2f>{oldest, seed, seed, seed, newest}) {}
+    Window(Point2f oldest, Point2f seed, Point2f newest)
+        : Window(std::vector<Point2f>{oldest, seed, seed, seed, newest}) {}
 
     const FrameQueue& queue() const { return queue_; }
 
@@ -107,26 +108,28 @@ TEST(MotionFilter, StepsFromTheMotionPerFrameOrStandsStill) {
     MotionFilter filter(3, 20.0f, 100.0f);
     const Point2f any{1.0f, 1.0f};
     runCalls(filter, {
-        {"seeded from the third item", {500, 300}, {500, 300}, {500, 300}, {500, 300}, {0, 0}},
-        // x: 150 / 5 = 30 per frame; y: 2 per frame, 10 from the output.
-        {"x moves, y does not", {0, 300}, any, {150, 310}, {530, 300}, {30, 0}},
-        // x: 12 per frame; the newest is 370 behind the output, against the last step.
-        {"slow and behind", {100, 300}, any, {160, 300}, {530, 300}, {0, 0}},
-    });
+                         {"seeded from the third item", {500, 300}, {500, 300}, {500, 300}, {500, 300}, {0, 0}},
+                         // x: 150 / 5 = 30 per frame; y: 2 per frame, 10 from the output.
+                         {"x moves, y does not", {0, 300}, any, {150, 310}, {530, 300}, {30, 0}},
+                         // x: 12 per frame; the newest is 370 behind the output, against the last step.
+                         {"slow and behind", {100, 300}, any, {160, 300}, {530, 300}, {0, 0}},
+                     });
 }
 
 TEST(MotionFilter, LastStepContinuesWhileTheSubjectIsFarAheadInItsDirection) {
     MotionFilter filter(3, 20.0f, 100.0f);
-    runCalls(filter, {
-        {"seed 70 plus 30 per frame", {0, 300}, {70, 300}, {150, 300}, {100, 300}, {30, 0}},
-        // 8 per frame, the newest 190 ahead.
-        {"continues", {250, 300}, {0, 0}, {290, 300}, {130, 300}, {30, 0}},
-        {"continues while more than 100 ahead", {250, 300}, {0, 0}, {290, 300}, {160, 300}, {30, 0}},
-        {"130 ahead", {250, 300}, {0, 0}, {290, 300}, {190, 300}, {30, 0}},
-        {"exactly 100 ahead: stops", {250, 300}, {0, 0}, {290, 300}, {190, 300}, {0, 0}},
-        {"a step of 0 stays 0 however far ahead", {950, 300}, {0, 0}, {1000, 300}, {190, 300}, {0, 0}},
-        {"until the motion per frame reaches the threshold", {900, 300}, {0, 0}, {1000, 300}, {210, 300}, {20, 0}},
-    });
+    runCalls(
+        filter,
+        {
+            {"seed 70 plus 30 per frame", {0, 300}, {70, 300}, {150, 300}, {100, 300}, {30, 0}},
+            // 8 per frame, the newest 190 ahead.
+            {"continues", {250, 300}, {0, 0}, {290, 300}, {130, 300}, {30, 0}},
+            {"continues while more than 100 ahead", {250, 300}, {0, 0}, {290, 300}, {160, 300}, {30, 0}},
+            {"130 ahead", {250, 300}, {0, 0}, {290, 300}, {190, 300}, {30, 0}},
+            {"exactly 100 ahead: stops", {250, 300}, {0, 0}, {290, 300}, {190, 300}, {0, 0}},
+            {"a step of 0 stays 0 however far ahead", {950, 300}, {0, 0}, {1000, 300}, {190, 300}, {0, 0}},
+            {"until the motion per frame reaches the threshold", {900, 300}, {0, 0}, {1000, 300}, {210, 300}, {20, 0}},
+        });
 }
 
 TEST(MotionFilter, EqualityAndNaNRules) {
@@ -188,9 +191,9 @@ TEST(MotionFilter, SeedIsTheCentreOfItemCurIdxClampedIntoTheWindow) {
 TEST(MotionFilter, OutputWithBothCoordinatesNegativeIsSeededAgain) {
     MotionFilter filter(3, 20.0f, 100.0f);
     runCalls(filter, {
-        {"negative seed", {-10, -10}, {-10, -10}, {-10, -10}, {-10, -10}, {0, 0}},
-        {"seeded again", {40, 50}, {40, 50}, {40, 50}, {40, 50}, {0, 0}},
-    });
+                         {"negative seed", {-10, -10}, {-10, -10}, {-10, -10}, {-10, -10}, {0, 0}},
+                         {"seeded again", {40, 50}, {40, 50}, {40, 50}, {40, 50}, {0, 0}},
+                     });
 }
 
 TEST(MotionFilter, ResetForgetsStepAndOutputButKeepsTheSettings) {
@@ -203,8 +206,8 @@ TEST(MotionFilter, ResetForgetsStepAndOutputButKeepsTheSettings) {
     expectPoint(filter.lastOutput(), Point2f{-1.0f, -1.0f});
     // From the third item's centre; x reaches the threshold, y (4 per frame, 40 behind) does not.
     runCalls(filter, {
-        {"after reset", {0, 0}, {50, 60}, {100, 20}, {70, 60}, {20, 0}},
-    });
+                         {"after reset", {0, 0}, {50, 60}, {100, 20}, {70, 60}, {20, 0}},
+                     });
 }
 
 }  // namespace

@@ -371,8 +371,8 @@ private:
             return;
         }
         const uint64_t accepted = model_.acceptedSinceDrop;
-        const uint64_t expectedSize = accepted < static_cast<uint64_t>(bufferLen) ? accepted
-                                                                                  : static_cast<uint64_t>(bufferLen - 1);
+        const uint64_t expectedSize =
+            accepted < static_cast<uint64_t>(bufferLen) ? accepted : static_cast<uint64_t>(bufferLen - 1);
         const std::size_t size = smooth->frames().size();
         if (size != expectedSize || size > smooth->frames().capacity()) {
             fail("buffered frames", static_cast<long long>(size), static_cast<long long>(expectedSize));

@@ -54,8 +54,7 @@ TEST(FuzzReplay, TuningInputsKeepTheContract) {
     for (const fs::path& input : inputs) {
         SCOPED_TRACE(input.string());
         const std::vector<uint8_t> bytes = bytesOf(input);
-        EXPECT_EQ(lunavel::fuzz::runTuningScenario(bytes.data(), bytes.size(), scratch.path() + "pq_smooth.xml"),
-                  "");
+        EXPECT_EQ(lunavel::fuzz::runTuningScenario(bytes.data(), bytes.size(), scratch.path() + "pq_smooth.xml"), "");
     }
 }
 

@@ -257,10 +257,9 @@ private:
 
 std::string formatFrameRow(const std::string& name, std::size_t step, int32_t ret, const SmoothOutput& out) {
     char row[256];
-    std::snprintf(row, sizeof(row), "%s %zu frame %" PRId32 " %d %" PRId64 " %a %a %" PRId32 " %" PRId32,
-                  name.c_str(), step, ret, out.isResultValid ? 1 : 0, out.frameIndex,
-                  static_cast<double>(out.cropCenter.x), static_cast<double>(out.cropCenter.y), out.cropWindowWidth,
-                  out.cropWindowHeight);
+    std::snprintf(row, sizeof(row), "%s %zu frame %" PRId32 " %d %" PRId64 " %a %a %" PRId32 " %" PRId32, name.c_str(),
+                  step, ret, out.isResultValid ? 1 : 0, out.frameIndex, static_cast<double>(out.cropCenter.x),
+                  static_cast<double>(out.cropCenter.y), out.cropWindowWidth, out.cropWindowHeight);
     return row;
 }
 
@@ -271,8 +270,9 @@ std::string formatResetRow(const std::string& name, std::size_t step, int32_t re
 }  // namespace
 
 std::vector<GoldenScenario> goldenScenarios() {
-    return {delayZeroGateRampEdge(), delayOneCropsLowEdge(), delayTwoRotationsCorners(), repeatStreamOne(),
-            invalidAndReset(),       refusedMappings(),      tunedRescale(),             tunedSigmaZeroShortBuffer()};
+    return {delayZeroGateRampEdge(), delayOneCropsLowEdge(),     delayTwoRotationsCorners(),
+            repeatStreamOne(),       invalidAndReset(),          refusedMappings(),
+            tunedRescale(),          tunedSigmaZeroShortBuffer()};
 }
 
 std::vector<std::string> runScenario(const GoldenScenario& scenario) {

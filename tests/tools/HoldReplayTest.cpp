@@ -9,9 +9,9 @@
 #include "read/Scenario.h"
 #include "run/Runner.h"
 #include "run/Sweep.h"
+#include "support/Fixtures.h"
 #include "write/ResultsCsv.h"
 #include "write/Summary.h"
-#include "support/Fixtures.h"
 
 namespace lunavel::replay {
 namespace {
@@ -164,8 +164,8 @@ TEST(HoldReplay, SweepsSetTheKeysAndTheSummaryShowsThemWhenOn) {
         EXPECT_EQ(run.engines[0].holdRadius, c.values[0] == "6" ? 6.0f : 0.0f);
         EXPECT_EQ(run.engines[0].resetOnLost, c.values[1] == "1" ? 1 : 0);
         const std::string report = formatReport(walker, run, summarize(run), std::nullopt);
-        const std::string engineLine = report.substr(report.find("engine: "), report.find("\nframes") -
-                                                                                  report.find("engine: ") + 1);
+        const std::string engineLine =
+            report.substr(report.find("engine: "), report.find("\nframes") - report.find("engine: ") + 1);
         if (c.shown == nullptr) {
             EXPECT_EQ(engineLine.find("holdRadius"), std::string::npos);
             EXPECT_EQ(engineLine.find("resetOnLost"), std::string::npos);

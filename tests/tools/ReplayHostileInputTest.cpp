@@ -102,8 +102,8 @@ TEST(ReplayHostileInput, EveryMalformedLineIsReportedWhereItIs) {
     const std::size_t message = frame.find("frameIndex[");
     const std::size_t widthValue = frame.find("eisInputWidth[") + std::string("eisInputWidth[").size();
     // The record with its first field moved to the end.
-    const std::string reordered = frame.substr(0, message) + frame.substr(frame.find("eisInfo.eisInputWidth[")) +
-                                  ", " + frame.substr(message, frame.find(", eisInfo") - message);
+    const std::string reordered = frame.substr(0, message) + frame.substr(frame.find("eisInfo.eisInputWidth[")) + ", " +
+                                  frame.substr(message, frame.find(", eisInfo") - message);
     const std::string longField(500'000, '7');
 
     struct Case {
@@ -255,15 +255,19 @@ TEST(ReplayHostileInput, ResultsWithoutAFiniteCentreAreCountedAndLeftOut) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     // A walk with jitter, interrupted by results the engine returned for non-finite input.
     const RunResult run = numbered({
-        resultAt(100, 100, 100, 100, 40, 20), resultAt(102, 100, 104, 100, 40, 20),
-        resultAt(inf, 100, inf, 100, 40, 20), resultAt(inf, 100, inf, 100, 40, 20),
-        resultAt(nan, nan, nan, nan, 40, 20), resultAt(106, 100, 106, 100, 40, 20),
-        resultAt(108, 100, 111, 100, 40, 20), resultAt(110, 100, 108, 100, 40, 20),
+        resultAt(100, 100, 100, 100, 40, 20),
+        resultAt(102, 100, 104, 100, 40, 20),
+        resultAt(inf, 100, inf, 100, 40, 20),
+        resultAt(inf, 100, inf, 100, 40, 20),
+        resultAt(nan, nan, nan, nan, 40, 20),
+        resultAt(106, 100, 106, 100, 40, 20),
+        resultAt(108, 100, 111, 100, 40, 20),
+        resultAt(110, 100, 108, 100, 40, 20),
     });
     const Summary s = summarize(run);
     EXPECT_EQ(s.results, 8u);
     EXPECT_EQ(s.nonFinite, 3u);
-    EXPECT_EQ(s.held, 0u);  // two infinite centres in a row are no hold
+    EXPECT_EQ(s.held, 0u);           // two infinite centres in a row are no hold
     EXPECT_EQ(s.jitterSamples, 1u);  // only 106, 108, 110 are three finite results in a row
     EXPECT_TRUE(std::isfinite(s.trackedJitter));
     EXPECT_TRUE(std::isfinite(s.meanDistance));
@@ -277,9 +281,9 @@ TEST(ReplayHostileInput, ResultsWithoutAFiniteCentreAreCountedAndLeftOut) {
 TEST(ReplayHostileInput, NoWarningAboutAWindowWithoutSize) {
     for (const auto& [width, height] : {std::pair<int32_t, int32_t>{0, 20}, {40, 0}, {-40, -20}}) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
-        const RunResult run = numbered({resultAt(100, 100, 100, 100, width, height),
-                                        resultAt(100, 100, 300, 100, width, height),
-                                        resultAt(100, 100, 500, 100, width, height)});
+        const RunResult run =
+            numbered({resultAt(100, 100, 100, 100, width, height), resultAt(100, 100, 300, 100, width, height),
+                      resultAt(100, 100, 500, 100, width, height)});
         const Summary s = summarize(run);
         ASSERT_EQ(s.holds.size(), 1u);
         EXPECT_FALSE(s.holds[0].walkedAway);
@@ -322,8 +326,9 @@ TEST(ReplayHostileInput, AnEngineTooLargeIsRefusedByName) {
         std::string error;
     } cases[] = {
         {"tuned buffer", tuning, 0,
-         "smoothBufferLen in " + tuning + " gives the engine for delayNum 0 a buffer of 100000000 frames, which "
-                                          "would need about"},
+         "smoothBufferLen in " + tuning +
+             " gives the engine for delayNum 0 a buffer of 100000000 frames, which "
+             "would need about"},
         {"delay refused by the library", "", 1 << 30,
          "no engine can be built for delayNum 1073741824: the library refuses it"},
         {"delay too large to serve", "", (1 << 30) - 1,
@@ -418,8 +423,7 @@ TEST(ReplayOutputFolder, ASweepTableOnAFullDiskEndsAtItsLastWholeRow) {
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(runTool({"--out", full, "--sweep", delays}), 1);
     const std::string error = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(error.find("sweep.csv: No space left on device (it holds every row finished before)"),
-              std::string::npos)
+    EXPECT_NE(error.find("sweep.csv: No space left on device (it holds every row finished before)"), std::string::npos)
         << error;
     const std::string table = lunavel::testing::readWholeFile(full + "/sweep.csv");
     ASSERT_FALSE(table.empty());
@@ -446,22 +450,22 @@ TEST(ReplayOutputFolder, ARerunLeavesNothingOfAnEarlierRun) {
     std::ofstream(out + "/notes.txt") << "mine";
     ASSERT_EQ(runTool({"--out", out, "--dump"}), 0);
     ASSERT_EQ(runTool({"--out", out, "--sweep", "gaussianSigma=1,2,3,4,5", "delay=0,1"}), 0);
-    EXPECT_EQ(filesIn(out), (std::vector<std::string>{"notes.txt", "sweep-tuning/tuning-001.xml",
-                                                      "sweep-tuning/tuning-002.xml", "sweep-tuning/tuning-003.xml",
-                                                      "sweep-tuning/tuning-004.xml", "sweep-tuning/tuning-005.xml",
-                                                      "sweep.csv"}));
+    EXPECT_EQ(filesIn(out),
+              (std::vector<std::string>{"notes.txt", "report.html", "sweep-tuning/tuning-001.xml",
+                                        "sweep-tuning/tuning-002.xml", "sweep-tuning/tuning-003.xml",
+                                        "sweep-tuning/tuning-004.xml", "sweep-tuning/tuning-005.xml", "sweep.csv"}));
     ASSERT_EQ(runTool({"--out", out, "--sweep", "staticThres=1,2"}), 0);
-    EXPECT_EQ(filesIn(out), (std::vector<std::string>{"notes.txt", "sweep-tuning/tuning-001.xml",
+    EXPECT_EQ(filesIn(out), (std::vector<std::string>{"notes.txt", "report.html", "sweep-tuning/tuning-001.xml",
                                                       "sweep-tuning/tuning-002.xml", "sweep.csv"}));
     // A row replayed alone into the same folder keeps the tuning file it reads.
     const std::string row = out + "/sweep-tuning/tuning-002.xml";
     const std::string tuning = lunavel::testing::readWholeFile(row);
     ASSERT_EQ(runTool({"--out", out, "--tuning", row}), 0);
-    EXPECT_EQ(filesIn(out), (std::vector<std::string>{"notes.txt", "plot.svg", "results.csv",
+    EXPECT_EQ(filesIn(out), (std::vector<std::string>{"notes.txt", "plot.svg", "report.html", "results.csv",
                                                       "sweep-tuning/tuning-002.xml"}));
     EXPECT_EQ(lunavel::testing::readWholeFile(row), tuning);
     ASSERT_EQ(runTool({"--out", out, "--sweep", "delay=0,1,2"}), 0);
-    EXPECT_EQ(filesIn(out), (std::vector<std::string>{"notes.txt", "sweep.csv"}));
+    EXPECT_EQ(filesIn(out), (std::vector<std::string>{"notes.txt", "report.html", "sweep.csv"}));
     const std::string table = lunavel::testing::readWholeFile(out + "/sweep.csv");
     EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 4);
 }
@@ -492,10 +496,11 @@ TEST(ReplaySweepScale, ACapRefusesLargeGridsBeforeAnyWork) {
         std::vector<std::string> args;
         int status;
     } cases[] = {
-        {{"--sweep", many, "staticThres=1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,"
-                           "29,30,31,32,33,34,35,36,37,38,39,40,41,42,43,44,45,46,47,48,49,50,51,52,53,54,55,56,57,"
-                           "58,59,60,61,62,63,64,65,66,67,68,69,70,71,72,73,74,75,76,77,78,79,80,81,82,83,84,85,86,"
-                           "87,88,89,90,91,92,93,94,95,96,97,98,99,100"},
+        {{"--sweep", many,
+          "staticThres=1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,"
+          "29,30,31,32,33,34,35,36,37,38,39,40,41,42,43,44,45,46,47,48,49,50,51,52,53,54,55,56,57,"
+          "58,59,60,61,62,63,64,65,66,67,68,69,70,71,72,73,74,75,76,77,78,79,80,81,82,83,84,85,86,"
+          "87,88,89,90,91,92,93,94,95,96,97,98,99,100"},
          2},
         {{"--sweep", "gaussianSigma=1,2,3", "delay=0,1", "--max-runs", "5"}, 2},
         {{"--max-runs", "0"}, 2},
@@ -532,8 +537,8 @@ TEST(ReplaySweepScale, RowsComeInOrderAsTheyFinishWithATuningFilePerTuning) {
         SCOPED_TRACE(task);
         const std::vector<std::string> values = combinationAt(axes, task % 18);
         const std::size_t tuning = (task % 18) / 6 * 2 + (task % 2);
-        EXPECT_EQ(seen[task], values[0] + "/" + values[1] + "/" + values[2] + " tuning-00" +
-                                  std::to_string(tuning + 1) + ".xml");
+        EXPECT_EQ(seen[task],
+                  values[0] + "/" + values[1] + "/" + values[2] + " tuning-00" + std::to_string(tuning + 1) + ".xml");
     }
     EXPECT_EQ(filesIn(folder.bare()).size(), 6u);
 }

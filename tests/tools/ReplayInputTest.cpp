@@ -89,11 +89,12 @@ TEST(ReplayLogInput, ReadsRecordsInEveryLogcatFormatAmongForeignLines) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
-        const std::string text = "--------- beginning of main\n"
-                                 "06-11 14:00:01.249  1000  1000 D CameraHal: frame 12 queued\n"
-                                 // Another tag quoting the library's text is not the library's line.
-                                 "06-11 14:00:01.249  1000  1000 I Echo: " + record + "\n" + c.line +
-                                 "\n06-11 14:00:01.251  1000  1000 W CameraHal: slow frame\n";
+        const std::string text =
+            "--------- beginning of main\n"
+            "06-11 14:00:01.249  1000  1000 D CameraHal: frame 12 queued\n"
+            // Another tag quoting the library's text is not the library's line.
+            "06-11 14:00:01.249  1000  1000 I Echo: " +
+            record + "\n" + c.line + "\n06-11 14:00:01.251  1000  1000 W CameraHal: slow frame\n";
         const Stream stream = parseInputText(text, "device.log", Geometry{});
         EXPECT_EQ(stream.format, "log");
         ASSERT_EQ(stream.frameCount(), 1u);
@@ -165,8 +166,7 @@ TEST(ReplayCsvInput, ReordersColumnsAndFillsWhatIsMissing) {
 
 TEST(ReplayInputErrors, NameTheLineAndColumn) {
     const char* header = "centerPointX,centerPointY,cropWindowWidth,cropWindowHeight\n";
-    const std::string record =
-        "[checkSmoothInfo.27  ] Lunavel LOG: frameIndex[12x], eisInfo.eisInputWidth[1920]";
+    const std::string record = "[checkSmoothInfo.27  ] Lunavel LOG: frameIndex[12x], eisInfo.eisInputWidth[1920]";
     struct Case {
         const char* what;
         std::string text;

@@ -10,13 +10,13 @@
 #include <string>
 
 #include "Cli.h"
-#include "write/ResultsCsv.h"
-#include "run/Runner.h"
 #include "read/Scenario.h"
-#include "write/Summary.h"
-#include "write/SvgPlot.h"
+#include "run/Runner.h"
 #include "run/Sweep.h"
 #include "support/Fixtures.h"
+#include "write/ResultsCsv.h"
+#include "write/Summary.h"
+#include "write/SvgPlot.h"
 
 namespace lunavel::replay {
 namespace {
@@ -38,9 +38,8 @@ CallRecord result(int run, float x, float y, float trackedX, float trackedY) {
 RunResult handMadeRun() {
     RunResult run;
     run.calls = {
-        result(1, 100, 100, 100, 100), result(1, 100, 100, 104, 100), result(1, 100, 100, 100, 103),
-        CallRecord{},                  result(2, 110, 100, 110, 100), result(2, 120, 100, 126, 100),
-        result(2, 134, 100, 130, 100),
+        result(1, 100, 100, 100, 100), result(1, 100, 100, 104, 100), result(1, 100, 100, 100, 103), CallRecord{},
+        result(2, 110, 100, 110, 100), result(2, 120, 100, 126, 100), result(2, 134, 100, 130, 100),
     };
     run.calls[3].ret = -1;
     run.calls[3].run = 2;
@@ -199,11 +198,14 @@ TEST(ReplaySweep, EveryCombinationOverEveryInputInOrder) {
 
 TEST(ReplayCommandLine, RefusesWhatItCannotTake) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--delay", "two"},          {"--delay", "-1"},
-        {"--sweep", "sigma=1,2"},    {"--sweep", "smoothBufferLen=4.5"},
+        {"--delay", "two"},
+        {"--delay", "-1"},
+        {"--sweep", "sigma=1,2"},
+        {"--sweep", "smoothBufferLen=4.5"},
         {"--input", "a", "--input", "b"},
         {"--sweep", "delay=1", "--dump"},
-        {"--tracking-size", "1920"}, {"--bogus"},
+        {"--tracking-size", "1920"},
+        {"--bogus"},
         {"--out"},
     };
     for (const auto& args : cases) {
@@ -215,8 +217,8 @@ TEST(ReplayCommandLine, RefusesWhatItCannotTake) {
             },
             UsageError);
     }
-    const Options options =
-        parseArguments({"--tracking-size", "1280x720", "--eis-output=1152x648", "--sweep", "delay=0,1", "staticThres=5"});
+    const Options options = parseArguments(
+        {"--tracking-size", "1280x720", "--eis-output=1152x648", "--sweep", "delay=0,1", "staticThres=5"});
     EXPECT_EQ(options.geometry.eisInputWidth, 1280);
     EXPECT_EQ(options.geometry.eisOutputHeight, 648);
     EXPECT_EQ(options.sweep.size(), 2u);

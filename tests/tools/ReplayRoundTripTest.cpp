@@ -7,11 +7,11 @@
 #include "read/Input.h"
 #include "read/LogRouter.h"
 #include "read/Numbers.h"
-#include "write/ResultsCsv.h"
-#include "run/Runner.h"
 #include "read/Scenario.h"
-#include "write/Summary.h"
+#include "run/Runner.h"
 #include "support/Fixtures.h"
+#include "write/ResultsCsv.h"
+#include "write/Summary.h"
 
 namespace lunavel::replay {
 namespace {
@@ -97,8 +97,7 @@ TEST(ReplayRoundTrip, AnotherTuningShowsWhereItDiffers) {
 
     // The first differing call is the first whose result differs from the original run.
     std::size_t first = 0;
-    while (first < again.calls.size() &&
-           sixDecimalsEqual(again.calls[first].output, original.calls[first].output)) {
+    while (first < again.calls.size() && sixDecimalsEqual(again.calls[first].output, original.calls[first].output)) {
         ++first;
     }
     EXPECT_EQ(*comparison.firstDiffering, first);

@@ -16,9 +16,9 @@
 #include "Cli.h"
 #include "engine/Smooth.h"
 #include "run/Tune.h"
-#include "write/TuneReport.h"
 #include "support/Fixtures.h"
 #include "support/LogCapture.h"
+#include "write/TuneReport.h"
 
 namespace lunavel::replay {
 namespace {
@@ -63,9 +63,7 @@ std::string walkingCsv() {
     return captureCsv(centres);
 }
 
-void writeFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+void writeFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // Runs the whole program, with its standard output and error kept.
 struct ProgramRun {
@@ -210,8 +208,8 @@ TEST_F(TuneTest, BudgetCapsTheTuningsTriedAndTheStartingTuningComesFirst) {
 
 TEST_F(TuneTest, RecommendedFileLoadsThroughTheLibraryWithItsValues) {
     const std::string out = folder_.path() + "out";
-    const ProgramRun run = runProgram({"--tune", "--input", standing_, "--input", walking_, "--still", standing_,
-                                       "--out", out, "--budget", "300"});
+    const ProgramRun run = runProgram(
+        {"--tune", "--input", standing_, "--input", walking_, "--still", standing_, "--out", out, "--budget", "300"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("recommended: "), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("decided by"), std::string::npos) << run.out;
@@ -292,8 +290,8 @@ TEST_F(TuneTest, OneAndEightThreadsWriteTheSameFiles) {
     std::string texts[2][3];
     for (int run = 0; run < 2; ++run) {
         const std::string out = folder_.path() + "out" + std::to_string(run);
-        const ProgramRun r = runProgram({"--tune", "--input", standing_, "--input", walking_, "--out", out,
-                                         "--threads", run == 0 ? "1" : "8"});
+        const ProgramRun r = runProgram(
+            {"--tune", "--input", standing_, "--input", walking_, "--out", out, "--threads", run == 0 ? "1" : "8"});
         ASSERT_EQ(r.status, 0) << r.err;
         int f = 0;
         for (const char* name : {"pq_smooth.xml", "tune.csv", "front.svg"}) {

@@ -10,11 +10,11 @@
 #include "Cli.h"
 #include "TestVideo.h"
 #include "read/VideoTracking.h"
-#include "write/Preview.h"
 #include "run/Runner.h"
 #include "run/Sweep.h"
 #include "run/VideoReplay.h"
 #include "support/Fixtures.h"
+#include "write/Preview.h"
 
 #ifdef LUNAVEL_REPLAY_WITH_OPENCV
 #include <opencv2/videoio.hpp>
@@ -49,8 +49,8 @@ ToolRun runTool(std::vector<std::string> args) {
 
 std::string boxArgument(const TestVideoShape& shape, const std::string& suffix = "") {
     const auto start = lunavel::testing::squarePath(shape).front();
-    return "box=" + std::to_string(static_cast<int>(start.x)) + "," + std::to_string(static_cast<int>(start.y)) +
-           "," + std::to_string(shape.square) + "," + std::to_string(shape.square) + suffix;
+    return "box=" + std::to_string(static_cast<int>(start.x)) + "," + std::to_string(static_cast<int>(start.y)) + "," +
+           std::to_string(shape.square) + "," + std::to_string(shape.square) + suffix;
 }
 
 std::vector<std::string> namesIn(const std::string& folder) {
@@ -209,9 +209,13 @@ TEST_F(VideoTest, BadVideoInputIsReportedAndLeavesNoHalfWrittenFile) {
         {"truncated", {"--video", truncated, "--track", "faces"}, truncated, "does not open as a video"},
         {"cannot be decoded", {"--video", blank, "--track", "faces"}, blank, "cannot be decoded"},
         {"box outside the frame", {"--video", video_, "--track", "box=300,220,40,40"}, video_, "does not lie inside"},
-        {"start frame beyond the end", {"--video", video_, "--track", boxArgument(shape_, "@500")}, video_,
+        {"start frame beyond the end",
+         {"--video", video_, "--track", boxArgument(shape_, "@500")},
+         video_,
          "starts at frame 500"},
-        {"video shorter than the trajectory", {"--input", longCsv, "--video", video_}, video_,
+        {"video shorter than the trajectory",
+         {"--input", longCsv, "--video", video_},
+         video_,
          "ends after " + std::to_string(shape_.frames) + " frames"},
     };
     for (const Case& c : cases) {
@@ -313,8 +317,8 @@ TEST(VideoOptions, TheEisSizesDefaultToTheVideosUnlessGiven) {
     EXPECT_EQ(g.eisInputHeight, 576);
     EXPECT_EQ(g.eisOutputWidth, 768);
     if (videoBuiltIn()) {
-        const Options given = parseArguments({"--video", "v.avi", "--input", "a.csv", "--eis-input", "1920x1080",
-                                              "--eis-output", "1536x1152"});
+        const Options given = parseArguments(
+            {"--video", "v.avi", "--input", "a.csv", "--eis-input", "1920x1080", "--eis-output", "1536x1152"});
         const Geometry h = videoGeometry(given, video);
         EXPECT_EQ(h.eisInputWidth, 1920);
         EXPECT_EQ(h.eisOutputHeight, 1152);
@@ -339,8 +343,8 @@ TEST_F(VideoTest, TheOffsetShiftsThePairingAndTheVideoMustCoverIt) {
     for (const Case c : {Case{0, 0}, Case{10, 0}, Case{11, 1}, Case{-5, 0}}) {
         SCOPED_TRACE("offset " + std::to_string(c.offset));
         TempFolder out;
-        const ToolRun run = runTool({"--input", csv, "--video", video_, "--video-offset", std::to_string(c.offset),
-                                     "--out", out.bare()});
+        const ToolRun run = runTool(
+            {"--input", csv, "--video", video_, "--video-offset", std::to_string(c.offset), "--out", out.bare()});
         EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_EQ(std::filesystem::exists(out.path() + "preview.mp4"), c.status == 0);
 #ifdef LUNAVEL_REPLAY_WITH_OPENCV
@@ -385,8 +389,8 @@ TEST_F(VideoTest, AWindowImageOfAnotherSizeScalesToTheVideo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempFolder out;
-        std::vector<std::string> args = {"--input", csv, "--video", video_, "--tracking-size", "640x480", "--out",
-                                         out.bare()};
+        std::vector<std::string> args = {"--input",         csv,       "--video", video_,
+                                         "--tracking-size", "640x480", "--out",   out.bare()};
         args.insert(args.end(), c.args.begin(), c.args.end());
         const ToolRun run = runTool(args);
         ASSERT_EQ(run.status, 0) << run.err;

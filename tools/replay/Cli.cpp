@@ -12,17 +12,17 @@
 #include <fstream>
 #include <iostream>
 
+#include "TuneCommand.h"
 #include "read/Numbers.h"
-#include "write/ResultsCsv.h"
-#include "run/Runner.h"
 #include "read/Scenario.h"
+#include "run/Runner.h"
+#include "run/Sweep.h"
+#include "run/VideoReplay.h"
+#include "write/OutputFile.h"
+#include "write/Report.h"
+#include "write/ResultsCsv.h"
 #include "write/Summary.h"
 #include "write/SvgPlot.h"
-#include "write/OutputFile.h"
-#include "run/Sweep.h"
-#include "TuneCommand.h"
-#include "run/VideoReplay.h"
-#include "write/Report.h"
 
 namespace lunavel::replay {
 
@@ -448,10 +448,9 @@ int runMain(int argc, char** argv) {
             const uint64_t runs = combos > UINT64_MAX / inputs ? UINT64_MAX : combos * inputs;
             if (runs > options.maxRuns) {
                 const std::string count = runs == UINT64_MAX ? std::string("more than 2^64") : std::to_string(runs);
-                throw UsageError("--sweep asks for " + count +
-                                 " runs (" + std::to_string(inputs) + " input(s) x " + std::to_string(combos) +
-                                 " combinations), more than the " + std::to_string(options.maxRuns) +
-                                 " a sweep makes; --max-runs N raises the cap");
+                throw UsageError("--sweep asks for " + count + " runs (" + std::to_string(inputs) + " input(s) x " +
+                                 std::to_string(combos) + " combinations), more than the " +
+                                 std::to_string(options.maxRuns) + " a sweep makes; --max-runs N raises the cap");
             }
         }
         checkTuneOptions(options);

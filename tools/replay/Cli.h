@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "read/Input.h"
-#include "run/Sweep.h"
 #include "read/VideoTracking.h"
+#include "run/Sweep.h"
 
 namespace lunavel::replay {
 

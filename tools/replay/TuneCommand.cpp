@@ -87,8 +87,8 @@ void checkTuneOptions(const Options& options) {
                          std::to_string(*options.budget));
     }
     if (options.delay && (*options.delay < 0 || *options.delay > kMostTuneDelay)) {
-        throw UsageError("--delay with --tune must be from 0 to " + std::to_string(kMostTuneDelay) +
-                         " frames; got " + std::to_string(*options.delay));
+        throw UsageError("--delay with --tune must be from 0 to " + std::to_string(kMostTuneDelay) + " frames; got " +
+                         std::to_string(*options.delay));
     }
     if (options.maxAway && *options.maxAway < 0) {
         throw UsageError("--max-away must be 0 or more");
@@ -118,9 +118,9 @@ int runTuneCommand(const Options& options) {
         TuneCapture capture;
         capture.stream = loadInput(options.inputs[i], options.geometry);
         capture.label = names[i];
-        capture.still = options.still.empty() ||
-                        std::any_of(options.still.begin(), options.still.end(),
-                                    [&](const std::string& s) { return sameFile(s, options.inputs[i]); });
+        capture.still =
+            options.still.empty() || std::any_of(options.still.begin(), options.still.end(),
+                                                 [&](const std::string& s) { return sameFile(s, options.inputs[i]); });
         captures.push_back(std::move(capture));
     }
 

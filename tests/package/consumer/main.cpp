@@ -22,8 +22,8 @@ int main() {
         return 2;
     }
     // A lone frame with no delay is its own result, fitted to the output's aspect.
-    if (out.frameIndex != 7 || out.cropCenter.x != 960.0f || out.cropCenter.y != 540.0f ||
-        out.cropWindowWidth != 400 || out.cropWindowHeight != 225) {
+    if (out.frameIndex != 7 || out.cropCenter.x != 960.0f || out.cropCenter.y != 540.0f || out.cropWindowWidth != 400 ||
+        out.cropWindowHeight != 225) {
         std::fprintf(stderr, "unexpected result: frame %lld at (%f, %f) %dx%d\n",
                      static_cast<long long>(out.frameIndex), static_cast<double>(out.cropCenter.x),
                      static_cast<double>(out.cropCenter.y), out.cropWindowWidth, out.cropWindowHeight);

@@ -5,9 +5,9 @@
 namespace lunavel::replay {
 
 BoxTracker::BoxTracker(const cv::Mat& frame, const Box& box) : tracker_(cv::TrackerCSRT::create()) {
-    tracker_->init(frame, cv::Rect(static_cast<int>(std::lround(box.x)), static_cast<int>(std::lround(box.y)),
-                                   static_cast<int>(std::lround(box.width)),
-                                   static_cast<int>(std::lround(box.height))));
+    tracker_->init(frame,
+                   cv::Rect(static_cast<int>(std::lround(box.x)), static_cast<int>(std::lround(box.y)),
+                            static_cast<int>(std::lround(box.width)), static_cast<int>(std::lround(box.height))));
 }
 
 std::optional<Box> BoxTracker::next(const cv::Mat& frame) {

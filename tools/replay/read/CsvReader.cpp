@@ -18,16 +18,26 @@ struct Column {
 };
 
 const Column kColumns[] = {
-    {"frameIndex", Kind::Int64, false},        {"recordStatus", Kind::Int32, false},
-    {"eisInputWidth", Kind::Int32, false},     {"eisInputHeight", Kind::Int32, false},
-    {"eisOutputWidth", Kind::Int32, false},    {"eisOutputHeight", Kind::Int32, false},
-    {"cornerPointsDiff0x", Kind::Float, false}, {"cornerPointsDiff0y", Kind::Float, false},
-    {"cornerPointsDiff1x", Kind::Float, false}, {"cornerPointsDiff1y", Kind::Float, false},
-    {"cornerPointsDiff2x", Kind::Float, false}, {"cornerPointsDiff2y", Kind::Float, false},
-    {"cornerPointsDiff3x", Kind::Float, false}, {"cornerPointsDiff3y", Kind::Float, false},
-    {"rotation", Kind::Int32, false},          {"trackingInputWidth", Kind::Int32, false},
-    {"trackingInputHeight", Kind::Int32, false}, {"centerPointX", Kind::Float, true},
-    {"centerPointY", Kind::Float, true},       {"cropWindowWidth", Kind::Int32, true},
+    {"frameIndex", Kind::Int64, false},
+    {"recordStatus", Kind::Int32, false},
+    {"eisInputWidth", Kind::Int32, false},
+    {"eisInputHeight", Kind::Int32, false},
+    {"eisOutputWidth", Kind::Int32, false},
+    {"eisOutputHeight", Kind::Int32, false},
+    {"cornerPointsDiff0x", Kind::Float, false},
+    {"cornerPointsDiff0y", Kind::Float, false},
+    {"cornerPointsDiff1x", Kind::Float, false},
+    {"cornerPointsDiff1y", Kind::Float, false},
+    {"cornerPointsDiff2x", Kind::Float, false},
+    {"cornerPointsDiff2y", Kind::Float, false},
+    {"cornerPointsDiff3x", Kind::Float, false},
+    {"cornerPointsDiff3y", Kind::Float, false},
+    {"rotation", Kind::Int32, false},
+    {"trackingInputWidth", Kind::Int32, false},
+    {"trackingInputHeight", Kind::Int32, false},
+    {"centerPointX", Kind::Float, true},
+    {"centerPointY", Kind::Float, true},
+    {"cropWindowWidth", Kind::Int32, true},
     {"cropWindowHeight", Kind::Int32, true},
 };
 constexpr std::size_t kColumnCount = sizeof kColumns / sizeof kColumns[0];
@@ -44,7 +54,14 @@ void store(SmoothInfo& info, std::size_t column, int64_t whole, float real) {
         case 3: eis.eisInputHeight = i32; break;
         case 4: eis.eisOutputWidth = i32; break;
         case 5: eis.eisOutputHeight = i32; break;
-        case 6: case 7: case 8: case 9: case 10: case 11: case 12: case 13: {
+        case 6:
+        case 7:
+        case 8:
+        case 9:
+        case 10:
+        case 11:
+        case 12:
+        case 13: {
             Point2f& corner = eis.cornerPointsDiff[(column - 6) / 2];
             ((column - 6) % 2 == 0 ? corner.x : corner.y) = real;
             break;
@@ -160,8 +177,7 @@ private:
         }
         for (std::size_t c = 0; c < kColumnCount; ++c) {
             if (kColumns[c].required && position_[c] < 0) {
-                throw InputError(name_, lineNo, 1,
-                                 std::string("required column \"") + kColumns[c].name + "\" missing");
+                throw InputError(name_, lineNo, 1, std::string("required column \"") + kColumns[c].name + "\" missing");
             }
         }
     }
@@ -169,8 +185,8 @@ private:
     Event row(const std::string& text, int lineNo) {
         const auto fields = splitFields(text);
         if (fields.size() != fieldCount_) {
-            const int column = fields.size() > fieldCount_ ? fields[fieldCount_].second
-                                                           : static_cast<int>(text.size() + 1);
+            const int column =
+                fields.size() > fieldCount_ ? fields[fieldCount_].second : static_cast<int>(text.size() + 1);
             throw InputError(name_, lineNo, column,
                              std::to_string(fields.size()) + " fields where the header has " +
                                  std::to_string(fieldCount_));
@@ -195,9 +211,19 @@ private:
             bool ok = false;
             NumberKind kind = NumberKind::Float;
             switch (kColumns[c].kind) {
-                case Kind::Int64: ok = readInt64(value, whole); kind = NumberKind::Int64; break;
-                case Kind::Int32: ok = readInt32(value, narrow); whole = narrow; kind = NumberKind::Int32; break;
-                case Kind::Float: ok = readFloat(value, real); kind = NumberKind::Float; break;
+                case Kind::Int64:
+                    ok = readInt64(value, whole);
+                    kind = NumberKind::Int64;
+                    break;
+                case Kind::Int32:
+                    ok = readInt32(value, narrow);
+                    whole = narrow;
+                    kind = NumberKind::Int32;
+                    break;
+                case Kind::Float:
+                    ok = readFloat(value, real);
+                    kind = NumberKind::Float;
+                    break;
             }
             if (!ok) {
                 const std::string why = whyNotNumber(value, kind);

@@ -44,8 +44,7 @@ bool LineReader::next(std::string& line) {
     std::size_t scanned = 0;
     const char* feed = nullptr;
     while (true) {
-        feed = static_cast<const char*>(
-            std::memchr(buffer_.data() + begin_ + scanned, '\n', end_ - begin_ - scanned));
+        feed = static_cast<const char*>(std::memchr(buffer_.data() + begin_ + scanned, '\n', end_ - begin_ - scanned));
         if (feed != nullptr) {
             break;
         }

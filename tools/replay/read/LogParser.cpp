@@ -263,8 +263,7 @@ std::optional<LibraryLine> findLibraryLine(const std::string& line) {
     while (i > 0 && isWordChar(line[i - 1])) {
         --i;
     }
-    if (i == nameEnd || i == 0 || line[i - 1] != '[' ||
-        std::isdigit(static_cast<unsigned char>(line[i])) != 0) {
+    if (i == nameEnd || i == 0 || line[i - 1] != '[' || std::isdigit(static_cast<unsigned char>(line[i])) != 0) {
         return std::nullopt;
     }
     if (!headerAllowsLibrary(line.substr(0, i - 1))) {
@@ -421,8 +420,8 @@ private:
         }
         if (candidates > 1) {
             throw InputError(name_, lineNo, static_cast<int>(at + 1),
-                             "a line of " + found.function + " that is none of its messages: " +
-                                 quoted(line.substr(at)));
+                             "a line of " + found.function +
+                                 " that is none of its messages: " + quoted(line.substr(at)));
         }
         for (const LibraryMessage& m : kMessages) {
             const std::string lead = leadOf(messageText(m));

@@ -18,7 +18,7 @@ inline constexpr const char* kLibraryTag = ::lunavel::kLogTag;
 
 // One information line of the library found inside a log line.
 struct LibraryLine {
-    std::string function;     // the name in "[function.line] "
+    std::string function;      // the name in "[function.line] "
     std::size_t messageStart;  // 0-based offset of the text after "Lunavel LOG: "
 };
 

@@ -66,9 +66,9 @@ bool VideoSource::read(cv::Mat& frame) {
     }
     if (ok) {
         if (frame.cols != info_.width || frame.rows != info_.height) {
-            throw VideoError(info_.path + ": frame " + std::to_string(position_) + " is " +
-                             std::to_string(frame.cols) + "x" + std::to_string(frame.rows) + ", the video began at " +
-                             std::to_string(info_.width) + "x" + std::to_string(info_.height));
+            throw VideoError(info_.path + ": frame " + std::to_string(position_) + " is " + std::to_string(frame.cols) +
+                             "x" + std::to_string(frame.rows) + ", the video began at " + std::to_string(info_.width) +
+                             "x" + std::to_string(info_.height));
         }
         ++position_;
     }

@@ -80,8 +80,8 @@ std::string describe(const TrackRequest& request) {
                " x the face";
     }
     return "box " + number(request.box.x) + "," + number(request.box.y) + "," + number(request.box.width) + "," +
-           number(request.box.height) + " from frame " + std::to_string(request.startFrame) +
-           " (CSRT tracker), crop " + number(request.cropScale) + " x the box";
+           number(request.box.height) + " from frame " + std::to_string(request.startFrame) + " (CSRT tracker), crop " +
+           number(request.cropScale) + " x the box";
 }
 
 #ifdef LUNAVEL_REPLAY_WITH_OPENCV
@@ -117,8 +117,7 @@ Event frameEvent(int64_t index, const VideoInfo& info, const Geometry& geometry,
 
 }  // namespace
 
-TrackedVideo trackVideo(const std::string& path, const TrackRequest& request, const Geometry& geometry,
-                        bool progress) {
+TrackedVideo trackVideo(const std::string& path, const TrackRequest& request, const Geometry& geometry, bool progress) {
     VideoSource source(path);
     TrackedVideo tracked;
     tracked.info = source.info();
@@ -130,8 +129,8 @@ TrackedVideo trackVideo(const std::string& path, const TrackRequest& request, co
         if (b.x < 0.0f || b.y < 0.0f || b.x + b.width > static_cast<float>(info.width) ||
             b.y + b.height > static_cast<float>(info.height)) {
             throw VideoError(path + ": the box " + number(b.x) + "," + number(b.y) + "," + number(b.width) + "," +
-                             number(b.height) + " does not lie inside the video's " + std::to_string(info.width) +
-                             "x" + std::to_string(info.height) + " frame");
+                             number(b.height) + " does not lie inside the video's " + std::to_string(info.width) + "x" +
+                             std::to_string(info.height) + " frame");
         }
     }
     std::unique_ptr<FaceTracker> faces;
@@ -160,8 +159,8 @@ TrackedVideo trackVideo(const std::string& path, const TrackRequest& request, co
     bar.finish();
     if (request.kind == TrackRequest::Kind::Box && request.startFrame >= index) {
         throw VideoError(path + ": the tracking starts at frame " + std::to_string(request.startFrame) +
-                         ", but the video has " + std::to_string(index) + " frames (0 to " +
-                         std::to_string(index - 1) + ")");
+                         ", but the video has " + std::to_string(index) + " frames (0 to " + std::to_string(index - 1) +
+                         ")");
     }
     return tracked;
 }

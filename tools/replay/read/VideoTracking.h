@@ -27,8 +27,8 @@ struct VideoInfo {
     std::string path;
     int32_t width = 0;
     int32_t height = 0;
-    double fps = 0.0;         // as the container says; 0 when it does not
-    int64_t frameCount = 0;   // as the container says; may be approximate, 0 when unknown
+    double fps = 0.0;        // as the container says; 0 when it does not
+    int64_t frameCount = 0;  // as the container says; may be approximate, 0 when unknown
 };
 
 // Opens the file and decodes its first frame.
@@ -56,15 +56,14 @@ std::string describe(const TrackRequest& request);
 
 struct TrackedVideo {
     VideoInfo info;
-    Stream stream;                        // one frame record per video frame, frameIndex = the video frame
+    Stream stream;                          // one frame record per video frame, frameIndex = the video frame
     std::vector<std::optional<Box>> boxes;  // per video frame; empty where the subject was not found
 };
 
 // Tracks through the whole video. The tracking input is the video's size; the EIS sizes come from
 // `geometry` (the caller sets them to the video's size unless told otherwise). Frames before the start
 // frame, and frames where the tracker or detector fails, are frames without subject (centre (0, 0)).
-TrackedVideo trackVideo(const std::string& path, const TrackRequest& request, const Geometry& geometry,
-                        bool progress);
+TrackedVideo trackVideo(const std::string& path, const TrackRequest& request, const Geometry& geometry, bool progress);
 
 }  // namespace lunavel::replay
 

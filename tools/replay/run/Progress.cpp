@@ -10,7 +10,10 @@ namespace lunavel::replay {
 bool progressWanted() { return isatty(STDERR_FILENO) == 1; }
 
 Progress::Progress(std::string label, int64_t total, bool enabled)
-    : label_(std::move(label)), total_(total), enabled_(enabled), start_(std::chrono::steady_clock::now()),
+    : label_(std::move(label)),
+      total_(total),
+      enabled_(enabled),
+      start_(std::chrono::steady_clock::now()),
       lastDraw_(start_) {}
 
 Progress::~Progress() {

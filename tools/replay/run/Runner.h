@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "read/Input.h"
 #include "SmoothAlgo.h"
+#include "read/Input.h"
 
 namespace lunavel::replay {
 
@@ -44,8 +44,8 @@ struct CallRecord {
     int sourceLine = 0;
     int64_t frameIndex = 0;  // of the record the call was given
     int32_t ret = 0;
-    SmoothOutput output{};   // all zero unless the call produced a result
-    bool accepted = false;   // the frame went into the history
+    SmoothOutput output{};  // all zero unless the call produced a result
+    bool accepted = false;  // the frame went into the history
     // Accepted calls: the centre of the frame this call appended, mapped into the
     // grid the engine returns its windows in.
     Point2f tracked{0.0f, 0.0f};

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <map>
 #include <cstdio>
 #include <exception>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -64,8 +64,8 @@ std::vector<SweepAxis> parseSweep(const std::vector<std::string>& arguments) {
         SweepAxis axis;
         axis.name = argument.substr(0, equals);
         if (findTuningKey(axis.name) == nullptr && axis.name != kDelay) {
-            throw UsageError("--sweep: unknown name \"" + axis.name + "\" (" + tuningKeyNames() + " or " +
-                             kDelay + ")");
+            throw UsageError("--sweep: unknown name \"" + axis.name + "\" (" + tuningKeyNames() + " or " + kDelay +
+                             ")");
         }
         for (const SweepAxis& other : axes) {
             if (other.name == axis.name) {

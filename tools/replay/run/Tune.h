@@ -34,8 +34,8 @@ struct TuneSettings {
 };
 
 struct Trial {
-    std::vector<std::size_t> tuning;  // a value index per dimension
-    std::size_t round = 0;            // 0: the starting tuning and the coarse grid
+    std::vector<std::size_t> tuning;      // a value index per dimension
+    std::size_t round = 0;                // 0: the starting tuning and the coarse grid
     std::vector<CaptureFigures> figures;  // per capture
     Score score;
 };

@@ -20,7 +20,7 @@ struct TuneRule {
 // One capture under one tuning.
 struct CaptureFigures {
     std::size_t results = 0;
-    std::size_t inside = 0;  // results with the subject within a quarter of the window's width and height
+    std::size_t inside = 0;        // results with the subject within a quarter of the window's width and height
     double insidePercent = 100.0;  // of the results; 100 without results
     std::size_t held = 0;          // results whose centre equals the result before
     double heldPercent = 0.0;

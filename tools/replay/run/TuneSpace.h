@@ -37,8 +37,7 @@ TuneSpace buildTuneSpace(int32_t delayNum, bool perAxis, const std::string& base
 
 // The tuning file: BASE's text (the --tuning file, when it loads and has its <Smooth> root; else an empty
 // <Smooth>) with the tuning's values set. The same tuning always gives the same bytes.
-std::string tuningFileText(const TuneSpace& space, const std::vector<std::size_t>& tuning,
-                           const std::string& basePath);
+std::string tuningFileText(const TuneSpace& space, const std::vector<std::size_t>& tuning, const std::string& basePath);
 
 // "name=value" for each dimension, joined by blanks.
 std::string describeTuning(const TuneSpace& space, const std::vector<std::size_t>& tuning);

@@ -45,8 +45,12 @@ std::string twenty(int32_t) { return "20"; }
 
 const std::vector<TuningKey>& tuningKeys() {
     static const std::vector<TuningKey> keys = {
-        {"smoothBufferLen", KeyType::Int32, {{"smoothBufferLen", "delay"}, {"smoothBufferLen", "noDelay"}},
-         {bufferLengths, defaultBufferLength}, true, {}},
+        {"smoothBufferLen",
+         KeyType::Int32,
+         {{"smoothBufferLen", "delay"}, {"smoothBufferLen", "noDelay"}},
+         {bufferLengths, defaultBufferLength},
+         true,
+         {}},
         {"gaussianSigma", KeyType::Double, {{"gaussianSigma"}}, {sigmas, five}, false, {}},
         {"staticThres", KeyType::Float, {{"staticThres"}}, {staticThresholds, twenty}, false, {}},
         // Opt-in keys, off (0) by default: holdRadius in pixels, resetOnLost 1 for on.

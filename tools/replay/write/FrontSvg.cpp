@@ -127,7 +127,8 @@ std::string frontSvg(const TuneOutcome& outcome, const std::vector<TuneCapture>&
     for (const std::size_t c : unserved) {
         notServed += (notServed.empty() ? "; not served (no tuning meets the rule): " : ", ") + captures[c].label;
     }
-    svg += "<text x=\"" + num(kLeft) + "\" y=\"22\" font-size=\"15\">Held still results against the subject "
+    svg += "<text x=\"" + num(kLeft) +
+           "\" y=\"22\" font-size=\"15\">Held still results against the subject "
            "outside the central half, per tuning tried</text>\n";
     svg += "<text x=\"" + num(kLeft) + "\" y=\"40\" fill=\"#555\">" + std::to_string(outcome.trials.size()) +
            " tunings, lower right is better" + escaped(notServed) + "</text>\n";
@@ -152,8 +153,8 @@ std::string frontSvg(const TuneOutcome& outcome, const std::vector<TuneCapture>&
     const double limit = 100.0 - rule.minInsidePercent;
     svg += "<line x1=\"" + num(x.from) + "\" y1=\"" + num(y.at(limit)) + "\" x2=\"" + num(x.to) + "\" y2=\"" +
            num(y.at(limit)) + "\" stroke=\"" + kLimitColour + "\" stroke-dasharray=\"6 4\"/>\n<text x=\"" +
-           num(x.from + 6) + "\" y=\"" + num(y.at(limit) + 14) + "\" fill=\"" + kLimitColour +
-           "\">rule: at most " + label(limit) + "% outside</text>\n";
+           num(x.from + 6) + "\" y=\"" + num(y.at(limit) + 14) + "\" fill=\"" + kLimitColour + "\">rule: at most " +
+           label(limit) + "% outside</text>\n";
 
     // Failing tunings first, so that the passing ones are drawn over them.
     for (int pass = 0; pass < 2; ++pass) {
@@ -163,8 +164,8 @@ std::string frontSvg(const TuneOutcome& outcome, const std::vector<TuneCapture>&
                 continue;
             }
             svg += "<circle cx=\"" + num(x.at(points[i].heldPercent)) + "\" cy=\"" +
-                   num(y.at(points[i].outsidePercent)) + "\" r=\"2.5\" fill=\"" +
-                   (passes ? kPassColour : kFailColour) + "\" fill-opacity=\"0.6\"/>\n";
+                   num(y.at(points[i].outsidePercent)) + "\" r=\"2.5\" fill=\"" + (passes ? kPassColour : kFailColour) +
+                   "\" fill-opacity=\"0.6\"/>\n";
         }
     }
 
@@ -205,12 +206,16 @@ std::string frontSvg(const TuneOutcome& outcome, const std::vector<TuneCapture>&
            "\" stroke=\"black\"/>\n<text x=\"" + num(px - 12) + "\" y=\"" + num(py - 12) +
            "\" text-anchor=\"end\" fill=\"" + kPickColour + "\">recommended</text>\n";
 
-    svg += "<g transform=\"translate(" + num(x.from + 10) + " " + num(y.to + 14) + ")\">\n"
-           "<circle cx=\"4\" cy=\"0\" r=\"3\" fill=\"" + std::string(kPassColour) +
+    svg += "<g transform=\"translate(" + num(x.from + 10) + " " + num(y.to + 14) +
+           ")\">\n"
+           "<circle cx=\"4\" cy=\"0\" r=\"3\" fill=\"" +
+           std::string(kPassColour) +
            "\"/><text x=\"12\" y=\"4\">meets the rule on every capture served</text>\n"
-           "<circle cx=\"4\" cy=\"18\" r=\"3\" fill=\"" + kFailColour +
+           "<circle cx=\"4\" cy=\"18\" r=\"3\" fill=\"" +
+           kFailColour +
            "\"/><text x=\"12\" y=\"22\">fails one of them</text>\n"
-           "<line x1=\"0\" y1=\"36\" x2=\"10\" y2=\"36\" stroke=\"" + kFrontColour +
+           "<line x1=\"0\" y1=\"36\" x2=\"10\" y2=\"36\" stroke=\"" +
+           kFrontColour +
            "\" stroke-width=\"2\"/><text x=\"12\" y=\"40\">best front: nothing holds more with as little "
            "outside</text>\n</g>\n";
     svg += "</svg>\n";

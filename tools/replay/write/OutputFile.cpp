@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 #include <utility>
 
@@ -21,13 +21,10 @@ namespace {
 std::string temporaryNameFor(const std::string& path) {
     const std::filesystem::path target(path);
     // The process id keeps two runs writing into one folder off each other's temporaries.
-    return (target.parent_path() / ("." + target.filename().string() + ".tmp-" + std::to_string(getpid())))
-        .string();
+    return (target.parent_path() / ("." + target.filename().string() + ".tmp-" + std::to_string(getpid()))).string();
 }
 
-std::string causeOf(int error) {
-    return error == 0 ? std::string("write failed") : std::string(std::strerror(error));
-}
+std::string causeOf(int error) { return error == 0 ? std::string("write failed") : std::string(std::strerror(error)); }
 
 }  // namespace
 
@@ -183,7 +180,7 @@ void removeStaleOutputs(const std::string& folder, const std::vector<std::string
         }
     };
     const auto ours = [&](const std::string& name) {
-        static const char* const kOutputs[] = {"results.csv", "plot.svg",    "sweep.csv", "report.html",
+        static const char* const kOutputs[] = {"results.csv", "plot.svg",     "sweep.csv",      "report.html",
                                                "preview.mp4", "preview.webm", "trajectory.csv", "tune.csv",
                                                "front.svg",   "pq_smooth.xml"};
         if (std::any_of(std::begin(kOutputs), std::end(kOutputs), [&](const char* output) { return name == output; })) {

@@ -5,8 +5,8 @@
 
 #include <memory>
 #include <ostream>
-#include <streambuf>
 #include <stdexcept>
+#include <streambuf>
 #include <string>
 #include <vector>
 

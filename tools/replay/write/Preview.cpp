@@ -103,8 +103,8 @@ void label(cv::Mat& image, const std::string& text, cv::Point origin, double siz
     int baseline = 0;
     const int thickness = std::max(1, static_cast<int>(std::lround(size * 1.5)));
     const cv::Size extent = cv::getTextSize(text, cv::FONT_HERSHEY_SIMPLEX, size, thickness, &baseline);
-    cv::rectangle(image, cv::Rect(origin.x - 4, origin.y - extent.height - 4, extent.width + 8,
-                                  extent.height + baseline + 8),
+    cv::rectangle(image,
+                  cv::Rect(origin.x - 4, origin.y - extent.height - 4, extent.width + 8, extent.height + baseline + 8),
                   kShade, cv::FILLED);
     cv::putText(image, text, origin, cv::FONT_HERSHEY_SIMPLEX, size, kText, thickness, cv::LINE_AA);
 }
@@ -125,11 +125,10 @@ public:
         leftWidth_ = even(info.width * scale_);
         height_ = even(info.height * scale_);
         const SmoothInfo* first = frames_.empty() ? nullptr : frames_.front();
-        const double aspect = first != nullptr && first->eisInfo.eisOutputHeight > 0 &&
-                                      first->eisInfo.eisOutputWidth > 0
-                                  ? static_cast<double>(first->eisInfo.eisOutputWidth) /
-                                        first->eisInfo.eisOutputHeight
-                                  : static_cast<double>(info.width) / info.height;
+        const double aspect =
+            first != nullptr && first->eisInfo.eisOutputHeight > 0 && first->eisInfo.eisOutputWidth > 0
+                ? static_cast<double>(first->eisInfo.eisOutputWidth) / first->eisInfo.eisOutputHeight
+                : static_cast<double>(info.width) / info.height;
         panelWidth_ = even(height_ * std::clamp(aspect, 0.25, 4.0));
         canvas_.create(height_, leftWidth_ + panelWidth_ * static_cast<int>(views_.size()), CV_8UC3);
         thickness_ = std::max(1, height_ / 300);
@@ -212,10 +211,10 @@ private:
         const SmoothOutput& out = result.output;
         const cv::Point2f k = gridToVideo(view, call, video);
         w.present = true;
-        w.rect = cv::Rect2f((out.cropCenter.x - 0.5f * static_cast<float>(out.cropWindowWidth)) * k.x,
-                            (out.cropCenter.y - 0.5f * static_cast<float>(out.cropWindowHeight)) * k.y,
-                            static_cast<float>(out.cropWindowWidth) * k.x,
-                            static_cast<float>(out.cropWindowHeight) * k.y);
+        w.rect =
+            cv::Rect2f((out.cropCenter.x - 0.5f * static_cast<float>(out.cropWindowWidth)) * k.x,
+                       (out.cropCenter.y - 0.5f * static_cast<float>(out.cropWindowHeight)) * k.y,
+                       static_cast<float>(out.cropWindowWidth) * k.x, static_cast<float>(out.cropWindowHeight) * k.y);
         w.state = WindowState::Moving;
         const std::optional<std::size_t> previous = previousResult(view, at);
         if (previous) {
@@ -250,12 +249,12 @@ private:
             return;
         }
         // Letterboxed: the viewer's window keeps its shape, a tall one included.
-        const double fit = std::min(static_cast<double>(panel.cols) / wanted.width,
-                                    static_cast<double>(panel.rows) / wanted.height);
+        const double fit =
+            std::min(static_cast<double>(panel.cols) / wanted.width, static_cast<double>(panel.rows) / wanted.height);
         const int outWidth = std::max(1, static_cast<int>(std::lround(wanted.width * fit)));
         const int outHeight = std::max(1, static_cast<int>(std::lround(wanted.height * fit)));
-        cv::Mat target = panel(cv::Rect((panel.cols - outWidth) / 2, (panel.rows - outHeight) / 2, outWidth,
-                                        outHeight));
+        cv::Mat target =
+            panel(cv::Rect((panel.cols - outWidth) / 2, (panel.rows - outHeight) / 2, outWidth, outHeight));
         target.setTo(cv::Scalar(0, 0, 0));
         // The part of the window that lies outside the video stays black.
         const cv::Rect into(static_cast<int>(std::lround((inside.x - wanted.x) * fit)),
@@ -351,12 +350,12 @@ PreviewFile writePreview(const PreviewRequest& request) {
             }
             while (position <= wanted) {
                 if (!source.read(frame)) {
-                    throw VideoError(request.videoPath + ": the video ends after " + std::to_string(position) +
-                                     " frames, but the replay has " + std::to_string(drawer.frameCount()) +
-                                     " frames to pair with it" +
-                                     (request.offset != 0 ? " from video frame " + std::to_string(request.offset)
-                                                          : std::string()) +
-                                     " (replayed frame " + std::to_string(call) + " has no video frame)");
+                    throw VideoError(
+                        request.videoPath + ": the video ends after " + std::to_string(position) +
+                        " frames, but the replay has " + std::to_string(drawer.frameCount()) +
+                        " frames to pair with it" +
+                        (request.offset != 0 ? " from video frame " + std::to_string(request.offset) : std::string()) +
+                        " (replayed frame " + std::to_string(call) + " has no video frame)");
                 }
                 ++position;
             }

@@ -93,8 +93,7 @@ std::string summaryTable(const std::vector<ReportRun>& runs) {
              return std::to_string(r.summary->held) + " (" + printed("%.1f", r.summary->heldPercent) + " %)";
          }},
         {"jitter, tracked (px/frame²)", [](const ReportRun& r) { return printed("%.3f", r.summary->trackedJitter); }},
-        {"jitter, smoothed (px/frame²)",
-         [](const ReportRun& r) { return printed("%.3f", r.summary->smoothedJitter); }},
+        {"jitter, smoothed (px/frame²)", [](const ReportRun& r) { return printed("%.3f", r.summary->smoothedJitter); }},
         {"jitter reduction (%)", [](const ReportRun& r) { return printed("%.1f", r.summary->jitterReduction); }},
         {"window to subject, mean (px)", [](const ReportRun& r) { return printed("%.2f", r.summary->meanDistance); }},
         {"window to subject, max (px)",
@@ -141,8 +140,8 @@ std::string summaryTable(const std::vector<ReportRun>& runs) {
             if (h.walkedAway) {
                 out += "<p class=\"warning\">" + escaped(r.label) + ": the window stayed held for " +
                        std::to_string(h.length) + " frames (frames " + frameOf(*r.run, h.firstCall) + " to " +
-                       frameOf(*r.run, h.lastCall) + ") while its subject moved up to " +
-                       printed("%.2f", h.maxDrift) + " px away, out of the central half of the crop</p>\n";
+                       frameOf(*r.run, h.lastCall) + ") while its subject moved up to " + printed("%.2f", h.maxDrift) +
+                       " px away, out of the central half of the crop</p>\n";
             }
         }
     }
@@ -202,8 +201,8 @@ std::string videoSection(const PreviewFile& preview) {
     const auto size = std::filesystem::file_size(preview.path, ec);
     if (!ec && size <= kEmbeddedVideoLimit) {
         out += "<video id=\"preview\" controls loop muted preload=\"auto\" data-file=\"" + escaped(name) +
-               "\"></video>\n<script type=\"text/plain\" id=\"preview-data\" data-type=\"" +
-               escaped(preview.mimeType) + "\">" + base64(fileText(preview.path)) + "</script>\n";
+               "\"></video>\n<script type=\"text/plain\" id=\"preview-data\" data-type=\"" + escaped(preview.mimeType) +
+               "\">" + base64(fileText(preview.path)) + "</script>\n";
     } else {
         out += "<video id=\"preview\" controls loop muted preload=\"auto\" src=\"" + escaped(name) +
                "\"></video>\n<p>The video is too large to embed; it is linked from beside this page.</p>\n";
@@ -301,8 +300,9 @@ std::vector<std::pair<std::string, std::string>> inputRows(const std::string& na
 }
 
 std::string reportHtml(const ReportInput& input) {
-    std::string out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-                      "<title>lunavel-replay report</title>\n";
+    std::string out =
+        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<title>lunavel-replay report</title>\n";
     out += kPageScript;
     out += kStyle;
     out += "</head>\n<body>\n<h1>lunavel-replay report</h1>\n<pre id=\"page-errors\" hidden></pre>\n";

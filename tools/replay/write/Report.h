@@ -18,7 +18,7 @@
 namespace lunavel::replay {
 
 struct ReportRun {
-    std::string label;  // "A: default tuning", ...
+    std::string label;       // "A: default tuning", ...
     std::string tuningPath;  // empty: the built-in defaults
     const RunResult* run = nullptr;
     const Summary* summary = nullptr;
@@ -29,7 +29,7 @@ struct ReportInput {
     std::vector<ReportRun> runs;
     std::string plotSvg;  // the plot of the first run; empty for a sweep
     std::optional<PreviewFile> preview;
-    std::string sweepCsvPath;  // read back and shown as a table when set
+    std::string sweepCsvPath;          // read back and shown as a table when set
     std::vector<std::string> outputs;  // the other files of the run, by name
 };
 

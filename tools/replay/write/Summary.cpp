@@ -150,8 +150,7 @@ Summary summarize(const RunResult& run) {
             open->walkedAway = true;
         }
     }
-    s.heldPercent =
-        results.empty() ? 0.0 : 100.0 * static_cast<double>(s.held) / static_cast<double>(results.size());
+    s.heldPercent = results.empty() ? 0.0 : 100.0 * static_cast<double>(s.held) / static_cast<double>(results.size());
     for (std::size_t h = 0; h < s.holds.size(); ++h) {
         if (s.holds[h].length > s.holds[s.longestHold].length) {
             s.longestHold = h;
@@ -181,10 +180,10 @@ Comparison compareWithLog(const RunResult& run) {
             double yv = 0.0;
             readDouble(x, xv);
             readDouble(y, yv);
-            const double worst = std::max(
-                {std::fabs(xv - logged->centerX), std::fabs(yv - logged->centerY),
-                 std::fabs(static_cast<double>(call.output.cropWindowWidth) - logged->cropWindowWidth),
-                 std::fabs(static_cast<double>(call.output.cropWindowHeight) - logged->cropWindowHeight)});
+            const double worst =
+                std::max({std::fabs(xv - logged->centerX), std::fabs(yv - logged->centerY),
+                          std::fabs(static_cast<double>(call.output.cropWindowWidth) - logged->cropWindowWidth),
+                          std::fabs(static_cast<double>(call.output.cropWindowHeight) - logged->cropWindowHeight)});
             if (worst > c.largest || (std::isnan(worst) && !std::isnan(c.largest))) {
                 c.largest = worst;
                 c.largestCall = i;
@@ -246,8 +245,8 @@ std::string formatReport(const Stream& stream, const RunResult& run, const Summa
     line("results", std::to_string(s.results));
     line("frames without subject", std::to_string(s.withoutSubject));
     if (s.nonFinite > 0) {
-        line("results not finite", std::to_string(s.nonFinite) +
-                                       " (a centre that is not a finite number; left out of the figures below)");
+        line("results not finite",
+             std::to_string(s.nonFinite) + " (a centre that is not a finite number; left out of the figures below)");
     }
     line("held frames", std::to_string(s.held) + " (" + printed("%.1f", s.heldPercent) + " % of the results)");
     if (s.jitterSamples > 0) {
@@ -265,8 +264,8 @@ std::string formatReport(const Stream& stream, const RunResult& run, const Summa
     if (s.withoutSubject > 0) {
         std::string text = std::to_string(s.preGapReturns) + " times";
         if (s.preGapReturns > 0) {
-            text += ", subject up to " + px(s.preGapReturnDistance) + " away (frame " + frameOf(s.preGapReturnCall) +
-                    ")";
+            text +=
+                ", subject up to " + px(s.preGapReturnDistance) + " away (frame " + frameOf(s.preGapReturnCall) + ")";
         }
         line("back to a pre-gap window", text);
     }
@@ -274,8 +273,8 @@ std::string formatReport(const Stream& stream, const RunResult& run, const Summa
         line("longest hold", "0 frames");
     } else {
         const Hold& h = s.holds[s.longestHold];
-        line("longest hold", std::to_string(h.length) + " frames (frames " + frameOf(h.firstCall) + " to " +
-                                 frameOf(h.lastCall) + ")");
+        line("longest hold",
+             std::to_string(h.length) + " frames (frames " + frameOf(h.firstCall) + " to " + frameOf(h.lastCall) + ")");
         const Hold& w = s.holds[*s.worstDrift];
         line("subject away while held", px(w.maxDrift) + " at frame " + frameOf(w.maxDriftCall));
     }
@@ -294,9 +293,8 @@ std::string formatReport(const Stream& stream, const RunResult& run, const Summa
             text += "all identical";
         } else {
             text += std::to_string(c.differing) + " differ; largest difference " + printed("%.6f", c.largest) +
-                    " px at frame " + frameOf(c.largestCall) + "; first differing frame " +
-                    frameOf(*c.firstDiffering) + " (line " + std::to_string(run.calls[*c.firstDiffering].sourceLine) +
-                    "): " + c.firstDetail;
+                    " px at frame " + frameOf(c.largestCall) + "; first differing frame " + frameOf(*c.firstDiffering) +
+                    " (line " + std::to_string(run.calls[*c.firstDiffering].sourceLine) + "): " + c.firstDetail;
         }
         line("against the log", text);
     }

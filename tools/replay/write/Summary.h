@@ -15,8 +15,8 @@ namespace lunavel::replay {
 struct Hold {
     std::size_t firstCall = 0;  // calls that appended the first and the last held frame
     std::size_t lastCall = 0;
-    std::size_t length = 0;     // held results
-    double maxDrift = 0.0;      // largest distance of the subject from the held window, px
+    std::size_t length = 0;  // held results
+    double maxDrift = 0.0;   // largest distance of the subject from the held window, px
     std::size_t maxDriftCall = 0;
     // The subject left the central half of the crop (off by more than a quarter
     // of the crop's width or height) while the window held. Never for a crop whose size is not positive.
@@ -48,7 +48,7 @@ struct Summary {
     double preGapReturnDistance = 0.0;  // the largest distance to the subject at such a return, px
     std::size_t preGapReturnCall = 0;
     std::vector<Hold> holds;
-    std::size_t longestHold = 0;  // index into holds when there is one
+    std::size_t longestHold = 0;            // index into holds when there is one
     std::optional<std::size_t> worstDrift;  // the hold with the largest drift
 };
 
@@ -64,7 +64,7 @@ bool subjectOutsideCentralHalf(const CallRecord& result);
 struct Comparison {
     std::size_t compared = 0;  // calls with a result in the log or in the replay
     std::size_t differing = 0;
-    double largest = 0.0;      // px, over the centre and the size of calls with both results
+    double largest = 0.0;  // px, over the centre and the size of calls with both results
     std::size_t largestCall = 0;
     std::optional<std::size_t> firstDiffering;
     std::string firstDetail;

@@ -268,8 +268,8 @@ public:
                    tickLabel(v, step) + "</text>\n";
         }
         for (const Series& s : series) {
-            out += "<polyline data-series=\"" + s.id + "\" fill=\"none\" stroke=\"" + s.colour +
-                   "\" stroke-width=\"" + num(s.width) + "\" stroke-linejoin=\"round\"";
+            out += "<polyline data-series=\"" + s.id + "\" fill=\"none\" stroke=\"" + s.colour + "\" stroke-width=\"" +
+                   num(s.width) + "\" stroke-linejoin=\"round\"";
             if (!s.dash.empty()) {
                 out += " stroke-dasharray=\"" + s.dash + "\"";
             }
@@ -406,8 +406,8 @@ std::string plotSvg(const Stream& stream, const RunResult& run, const Summary& s
     std::string body;
     body += plot.panel(top, 230, "Window centre, x", "x (px)", {trackedX, smoothedX}, false, "");
     top += 230 + panelGap;
-    body += plot.panel(top, 230, "Window centre, y (image rows, downwards)", "y (px)", {trackedY, smoothedY}, false,
-                       "");
+    body +=
+        plot.panel(top, 230, "Window centre, y (image rows, downwards)", "y (px)", {trackedY, smoothedY}, false, "");
     top += 230 + panelGap;
     body += plot.panel(top, 170, "Distance from the window centre to the tracked centre of the same frame",
                        "distance (px)", {distance, limit}, true, plot.awayLabels(top));
@@ -458,8 +458,9 @@ std::string plotSvg(const Stream& stream, const RunResult& run, const Summary& s
     out += "<title>lunavel-replay: " + escaped(stream.name) + "</title>\n";
     out += "<style>.panel-title{font-size:14px;font-weight:bold}.axis{fill:#444}</style>\n";
     out += "<rect width=\"100%\" height=\"100%\" fill=\"#f7f7f7\"/>\n";
-    out += "<text x=\"" + num(kLeft) + "\" y=\"28\" font-size=\"18\" font-weight=\"bold\">Crop window replay: " +
-           escaped(stream.name) + "</text>\n";
+    out += "<text x=\"" + num(kLeft) +
+           "\" y=\"28\" font-size=\"18\" font-weight=\"bold\">Crop window replay: " + escaped(stream.name) +
+           "</text>\n";
     out += "<text x=\"" + num(kLeft) + "\" y=\"48\" class=\"axis\">" + escaped(engine) + "</text>\n";
     out += "<text x=\"" + num(kLeft) + "\" y=\"66\" class=\"axis\">" + escaped(figures + notFinite) + "</text>\n";
     // Laid out by the labels' length: about 6.6 px a character at 12 px.

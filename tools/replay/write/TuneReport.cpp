@@ -83,8 +83,9 @@ std::string tuneReport(const TuneOutcome& outcome, const std::vector<TuneCapture
                     printed("%.3f", a.jitter), printed("%.3f", b.jitter), printed("%.1f", a.meanDistance),
                     printed("%.1f", b.meanDistance)});
     }
-    out += "(inside: results with the subject in the central half; away-held: the longest run of held results with "
-           "the subject outside; jitter: px/frame^2)\n\n";
+    out +=
+        "(inside: results with the subject in the central half; away-held: the longest run of held results with "
+        "the subject outside; jitter: px/frame^2)\n\n";
 
     if (outcome.decider) {
         const Trial& other = outcome.trials[*outcome.decider];
@@ -111,8 +112,8 @@ std::string tuneReport(const TuneOutcome& outcome, const std::vector<TuneCapture
                "); the recommendation serves the other captures\n";
     }
     for (std::size_t c = 0; c < captures.size(); ++c) {
-        const bool alone = std::find(outcome.unsatisfiable.begin(), outcome.unsatisfiable.end(), c) ==
-                           outcome.unsatisfiable.end();
+        const bool alone =
+            std::find(outcome.unsatisfiable.begin(), outcome.unsatisfiable.end(), c) == outcome.unsatisfiable.end();
         if (alone && !satisfies(pick.figures[c], rule)) {
             out += "not served: " + captures[c].label + ": " + breaches(pick.figures[c], rule) +
                    "; some tunings meet the rule on it, but none tried does so together with the other captures\n";
