@@ -13,6 +13,7 @@
 #include "read/Numbers.h"
 #include "run/TuningKeys.h"
 #include "write/OutputFile.h"
+#include "write/TextFormat.h"
 
 namespace lunavel::replay {
 
@@ -27,29 +28,6 @@ bool valueSuits(const std::string& name, const std::string& text) {
     }
     int32_t v = 0;
     return readInt32(text, v) && v >= 0;
-}
-
-std::string csvField(const std::string& text) {
-    if (text.find_first_of(",\"\n") == std::string::npos) {
-        return text;
-    }
-    std::string out = "\"";
-    for (const char c : text) {
-        out += c == '"' ? std::string("\"\"") : std::string(1, c);
-    }
-    return out + "\"";
-}
-
-std::string figure(double value) {
-    char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "%.6f", value);
-    return buffer;
-}
-
-std::string exactDouble(double value) {
-    char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "%.17g", value);
-    return buffer;
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "write/TextFormat.h"
+
 namespace lunavel::replay {
 
 namespace {
@@ -20,26 +22,6 @@ const char* const kPassColour = "#4c78a8";
 const char* const kFrontColour = "#2a9d3f";
 const char* const kLimitColour = "#b2182b";
 const char* const kPickColour = "#e4572e";
-
-std::string num(double value) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.2f", value);
-    return buffer;
-}
-
-std::string escaped(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c; break;
-        }
-    }
-    return out;
-}
 
 // A round step (1, 2 or 5 times a power of ten) giving about COUNT ticks over SPAN.
 double tickStep(double span, int count) {
@@ -119,42 +101,43 @@ std::string frontSvg(const TuneOutcome& outcome, const std::vector<TuneCapture>&
     const Axis x{xLo, xHi, kLeft, kWidth - kRight, false};
     const Axis y{0.0, yHi, kHeight - kBottom, kTop, true};
 
-    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + num(kWidth) + "\" height=\"" +
-                      num(kHeight) + "\" viewBox=\"0 0 " + num(kWidth) + " " + num(kHeight) +
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + svgNumber(kWidth) + "\" height=\"" +
+                      svgNumber(kHeight) + "\" viewBox=\"0 0 " + svgNumber(kWidth) + " " + svgNumber(kHeight) +
                       "\" font-family=\"sans-serif\" font-size=\"12\">\n<rect width=\"100%\" height=\"100%\" "
                       "fill=\"white\"/>\n";
     std::string notServed;
     for (const std::size_t c : unserved) {
         notServed += (notServed.empty() ? "; not served (no tuning meets the rule): " : ", ") + captures[c].label;
     }
-    svg += "<text x=\"" + num(kLeft) +
+    svg += "<text x=\"" + svgNumber(kLeft) +
            "\" y=\"22\" font-size=\"15\">Held still results against the subject "
            "outside the central half, per tuning tried</text>\n";
-    svg += "<text x=\"" + num(kLeft) + "\" y=\"40\" fill=\"#555\">" + std::to_string(outcome.trials.size()) +
-           " tunings, lower right is better" + escaped(notServed) + "</text>\n";
+    svg += "<text x=\"" + svgNumber(kLeft) + "\" y=\"40\" fill=\"#555\">" + std::to_string(outcome.trials.size()) +
+           " tunings, lower right is better" + markupEscaped(notServed) + "</text>\n";
 
     for (double v = xLo; v <= xHi + xStep * 1e-9; v += xStep) {
-        svg += "<line x1=\"" + num(x.at(v)) + "\" y1=\"" + num(y.from) + "\" x2=\"" + num(x.at(v)) + "\" y2=\"" +
-               num(y.to) + "\" stroke=\"#eee\"/>\n<text x=\"" + num(x.at(v)) + "\" y=\"" + num(y.from + 16) +
-               "\" text-anchor=\"middle\">" + label(v) + "</text>\n";
+        svg += "<line x1=\"" + svgNumber(x.at(v)) + "\" y1=\"" + svgNumber(y.from) + "\" x2=\"" + svgNumber(x.at(v)) +
+               "\" y2=\"" + svgNumber(y.to) + "\" stroke=\"#eee\"/>\n<text x=\"" + svgNumber(x.at(v)) + "\" y=\"" +
+               svgNumber(y.from + 16) + "\" text-anchor=\"middle\">" + label(v) + "</text>\n";
     }
     for (const double v : yTicks) {
-        svg += "<line x1=\"" + num(x.from) + "\" y1=\"" + num(y.at(v)) + "\" x2=\"" + num(x.to) + "\" y2=\"" +
-               num(y.at(v)) + "\" stroke=\"#eee\"/>\n<text x=\"" + num(x.from - 6) + "\" y=\"" + num(y.at(v) + 4) +
-               "\" text-anchor=\"end\">" + label(v) + "</text>\n";
+        svg += "<line x1=\"" + svgNumber(x.from) + "\" y1=\"" + svgNumber(y.at(v)) + "\" x2=\"" + svgNumber(x.to) +
+               "\" y2=\"" + svgNumber(y.at(v)) + "\" stroke=\"#eee\"/>\n<text x=\"" + svgNumber(x.from - 6) +
+               "\" y=\"" + svgNumber(y.at(v) + 4) + "\" text-anchor=\"end\">" + label(v) + "</text>\n";
     }
-    svg += "<rect x=\"" + num(x.from) + "\" y=\"" + num(y.to) + "\" width=\"" + num(x.to - x.from) + "\" height=\"" +
-           num(y.from - y.to) + "\" fill=\"none\" stroke=\"#888\"/>\n";
-    svg += "<text x=\"" + num((x.from + x.to) / 2) + "\" y=\"" + num(kHeight - 20) +
+    svg += "<rect x=\"" + svgNumber(x.from) + "\" y=\"" + svgNumber(y.to) + "\" width=\"" + svgNumber(x.to - x.from) +
+           "\" height=\"" + svgNumber(y.from - y.to) + "\" fill=\"none\" stroke=\"#888\"/>\n";
+    svg += "<text x=\"" + svgNumber((x.from + x.to) / 2) + "\" y=\"" + svgNumber(kHeight - 20) +
            "\" text-anchor=\"middle\">held results on the still captures, %</text>\n";
-    svg += "<text transform=\"translate(20 " + num((y.from + y.to) / 2) +
+    svg += "<text transform=\"translate(20 " + svgNumber((y.from + y.to) / 2) +
            ") rotate(-90)\" text-anchor=\"middle\">subject outside the central half, worst moving capture served, % "
            "(square-root scale)</text>\n";
     const double limit = 100.0 - rule.minInsidePercent;
-    svg += "<line x1=\"" + num(x.from) + "\" y1=\"" + num(y.at(limit)) + "\" x2=\"" + num(x.to) + "\" y2=\"" +
-           num(y.at(limit)) + "\" stroke=\"" + kLimitColour + "\" stroke-dasharray=\"6 4\"/>\n<text x=\"" +
-           num(x.from + 6) + "\" y=\"" + num(y.at(limit) + 14) + "\" fill=\"" + kLimitColour + "\">rule: at most " +
-           label(limit) + "% outside</text>\n";
+    svg += "<line x1=\"" + svgNumber(x.from) + "\" y1=\"" + svgNumber(y.at(limit)) + "\" x2=\"" + svgNumber(x.to) +
+           "\" y2=\"" + svgNumber(y.at(limit)) + "\" stroke=\"" + kLimitColour +
+           "\" stroke-dasharray=\"6 4\"/>\n<text x=\"" + svgNumber(x.from + 6) + "\" y=\"" +
+           svgNumber(y.at(limit) + 14) + "\" fill=\"" + kLimitColour + "\">rule: at most " + label(limit) +
+           "% outside</text>\n";
 
     // Failing tunings first, so that the passing ones are drawn over them.
     for (int pass = 0; pass < 2; ++pass) {
@@ -163,9 +146,9 @@ std::string frontSvg(const TuneOutcome& outcome, const std::vector<TuneCapture>&
             if (passes != (pass == 1)) {
                 continue;
             }
-            svg += "<circle cx=\"" + num(x.at(points[i].heldPercent)) + "\" cy=\"" +
-                   num(y.at(points[i].outsidePercent)) + "\" r=\"2.5\" fill=\"" + (passes ? kPassColour : kFailColour) +
-                   "\" fill-opacity=\"0.6\"/>\n";
+            svg += "<circle cx=\"" + svgNumber(x.at(points[i].heldPercent)) + "\" cy=\"" +
+                   svgNumber(y.at(points[i].outsidePercent)) + "\" r=\"2.5\" fill=\"" +
+                   (passes ? kPassColour : kFailColour) + "\" fill-opacity=\"0.6\"/>\n";
         }
     }
 
@@ -185,8 +168,8 @@ std::string frontSvg(const TuneOutcome& outcome, const std::vector<TuneCapture>&
     for (const std::size_t i : order) {
         if (points[i].outsidePercent < lowest) {
             lowest = points[i].outsidePercent;
-            path += (path.empty() ? "M" : " L") + num(x.at(points[i].heldPercent)) + " " +
-                    num(y.at(points[i].outsidePercent));
+            path += (path.empty() ? "M" : " L") + svgNumber(x.at(points[i].heldPercent)) + " " +
+                    svgNumber(y.at(points[i].outsidePercent));
         }
     }
     if (!path.empty()) {
@@ -194,19 +177,20 @@ std::string frontSvg(const TuneOutcome& outcome, const std::vector<TuneCapture>&
     }
 
     const FrontPoint start = points.front();
-    svg += "<rect x=\"" + num(x.at(start.heldPercent) - 6) + "\" y=\"" + num(y.at(start.outsidePercent) - 6) +
+    svg += "<rect x=\"" + svgNumber(x.at(start.heldPercent) - 6) + "\" y=\"" +
+           svgNumber(y.at(start.outsidePercent) - 6) +
            "\" width=\"12\" height=\"12\" fill=\"none\" stroke=\"black\" stroke-width=\"2\"/>\n<text x=\"" +
-           num(x.at(start.heldPercent) + 10) + "\" y=\"" + num(y.at(start.outsidePercent) + 16) + "\">" +
-           escaped(startName) + "</text>\n";
+           svgNumber(x.at(start.heldPercent) + 10) + "\" y=\"" + svgNumber(y.at(start.outsidePercent) + 16) + "\">" +
+           markupEscaped(startName) + "</text>\n";
     const FrontPoint pick = points[outcome.recommended];
     const double px = x.at(pick.heldPercent);
     const double py = y.at(pick.outsidePercent);
-    svg += "<path d=\"M" + num(px) + " " + num(py - 9) + " L" + num(px + 9) + " " + num(py) + " L" + num(px) + " " +
-           num(py + 9) + " L" + num(px - 9) + " " + num(py) + " Z\" fill=\"" + kPickColour +
-           "\" stroke=\"black\"/>\n<text x=\"" + num(px - 12) + "\" y=\"" + num(py - 12) +
-           "\" text-anchor=\"end\" fill=\"" + kPickColour + "\">recommended</text>\n";
+    svg += "<path d=\"M" + svgNumber(px) + " " + svgNumber(py - 9) + " L" + svgNumber(px + 9) + " " + svgNumber(py) +
+           " L" + svgNumber(px) + " " + svgNumber(py + 9) + " L" + svgNumber(px - 9) + " " + svgNumber(py) +
+           " Z\" fill=\"" + kPickColour + "\" stroke=\"black\"/>\n<text x=\"" + svgNumber(px - 12) + "\" y=\"" +
+           svgNumber(py - 12) + "\" text-anchor=\"end\" fill=\"" + kPickColour + "\">recommended</text>\n";
 
-    svg += "<g transform=\"translate(" + num(x.from + 10) + " " + num(y.to + 14) +
+    svg += "<g transform=\"translate(" + svgNumber(x.from + 10) + " " + svgNumber(y.to + 14) +
            ")\">\n"
            "<circle cx=\"4\" cy=\"0\" r=\"3\" fill=\"" +
            std::string(kPassColour) +

@@ -7,25 +7,11 @@
 #include <sstream>
 
 #include "read/Input.h"
+#include "write/TextFormat.h"
 
 namespace lunavel::replay {
 
 namespace {
-
-std::string escaped(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
 
 std::string printed(const char* format, double value) {
     if (std::isnan(value)) {
@@ -72,7 +58,7 @@ std::string fileText(const std::string& path) {
 std::string tableRow(const std::vector<std::string>& cells, const char* tag) {
     std::string out = "<tr>";
     for (const std::string& cell : cells) {
-        out += std::string("<") + tag + ">" + escaped(cell) + "</" + tag + ">";
+        out += std::string("<") + tag + ">" + markupEscaped(cell) + "</" + tag + ">";
     }
     return out + "</tr>\n";
 }
@@ -138,7 +124,7 @@ std::string summaryTable(const std::vector<ReportRun>& runs) {
     for (const ReportRun& r : runs) {
         for (const Hold& h : r.summary->holds) {
             if (h.walkedAway) {
-                out += "<p class=\"warning\">" + escaped(r.label) + ": the window stayed held for " +
+                out += "<p class=\"warning\">" + markupEscaped(r.label) + ": the window stayed held for " +
                        std::to_string(h.length) + " frames (frames " + frameOf(*r.run, h.firstCall) + " to " +
                        frameOf(*r.run, h.lastCall) + ") while its subject moved up to " + printed("%.2f", h.maxDrift) +
                        " px away, out of the central half of the crop</p>\n";
@@ -177,7 +163,7 @@ std::string tuningTable(const std::vector<ReportRun>& runs) {
 std::string sweepTable(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        return "<p>" + escaped(path) + " cannot be read.</p>\n";
+        return "<p>" + markupEscaped(path) + " cannot be read.</p>\n";
     }
     const std::vector<std::string> lines = splitLines(fileText(path));
     std::string out = "<div class=\"wide\"><table class=\"sweep\">\n";
@@ -191,20 +177,20 @@ std::string sweepTable(const std::string& path) {
 
 std::string videoSection(const PreviewFile& preview) {
     const std::string name = std::filesystem::path(preview.path).filename().string();
-    std::string out = "<p>" + escaped(name) + ": " + std::to_string(preview.frames) + " frames, " +
+    std::string out = "<p>" + markupEscaped(name) + ": " + std::to_string(preview.frames) + " frames, " +
                       std::to_string(preview.width) + "x" + std::to_string(preview.height) + ", " +
-                      printed("%g", preview.fps) + " frames/s, " + escaped(preview.codec) +
+                      printed("%g", preview.fps) + " frames/s, " + markupEscaped(preview.codec) +
                       ". Left: the whole frame with the tracker's box and centre (blue) and the returned window "
                       "(orange; dashed while held, red while held with the subject outside its central half). "
                       "Right: what the viewer sees.</p>\n";
     std::error_code ec;
     const auto size = std::filesystem::file_size(preview.path, ec);
     if (!ec && size <= kEmbeddedVideoLimit) {
-        out += "<video id=\"preview\" controls loop muted preload=\"auto\" data-file=\"" + escaped(name) +
-               "\"></video>\n<script type=\"text/plain\" id=\"preview-data\" data-type=\"" + escaped(preview.mimeType) +
-               "\">" + base64(fileText(preview.path)) + "</script>\n";
+        out += "<video id=\"preview\" controls loop muted preload=\"auto\" data-file=\"" + markupEscaped(name) +
+               "\"></video>\n<script type=\"text/plain\" id=\"preview-data\" data-type=\"" +
+               markupEscaped(preview.mimeType) + "\">" + base64(fileText(preview.path)) + "</script>\n";
     } else {
-        out += "<video id=\"preview\" controls loop muted preload=\"auto\" src=\"" + escaped(name) +
+        out += "<video id=\"preview\" controls loop muted preload=\"auto\" src=\"" + markupEscaped(name) +
                "\"></video>\n<p>The video is too large to embed; it is linked from beside this page.</p>\n";
     }
     return out;
@@ -330,12 +316,12 @@ std::string reportHtml(const ReportInput& input) {
         out += "<h2>Plot</h2>\n<div class=\"wide\">" + svg + "</div>\n";
     }
     if (!input.sweepCsvPath.empty()) {
-        out += "<h2>Sweep</h2>\n<p>" + escaped(input.sweepCsvPath) + "</p>\n" + sweepTable(input.sweepCsvPath);
+        out += "<h2>Sweep</h2>\n<p>" + markupEscaped(input.sweepCsvPath) + "</p>\n" + sweepTable(input.sweepCsvPath);
     }
     if (!input.outputs.empty()) {
         out += "<h2>Files</h2>\n<ul>\n";
         for (const std::string& name : input.outputs) {
-            out += "<li>" + escaped(name) + "</li>\n";
+            out += "<li>" + markupEscaped(name) + "</li>\n";
         }
         out += "</ul>\n";
     }

@@ -8,6 +8,8 @@
 #include <limits>
 #include <vector>
 
+#include "write/TextFormat.h"
+
 namespace lunavel::replay {
 
 namespace {
@@ -26,26 +28,6 @@ const char* const kDistanceColour = "#6a3d9a";
 const char* const kLimitColour = "#b2182b";
 const char* const kWidthColour = "#2a9d3f";
 const char* const kHeightColour = "#e39b17";
-
-std::string num(double value) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.2f", value);
-    return buffer;
-}
-
-std::string escaped(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c; break;
-        }
-    }
-    return out;
-}
 
 std::string tickLabel(double value, double step) {
     char buffer[32];
@@ -224,14 +206,15 @@ public:
         const double halfFrame = kPlotWidth / std::max(1.0, (xRange_.hi - xRange_.lo)) * 0.5;
 
         std::string out = "<g>\n";
-        out += "<text x=\"" + num(kLeft) + "\" y=\"" + num(top - 8) + "\" class=\"panel-title\">" + escaped(title) +
-               "</text>\n";
-        out += "<rect x=\"" + num(kLeft) + "\" y=\"" + num(top) + "\" width=\"" + num(kPlotWidth) + "\" height=\"" +
-               num(height) + "\" fill=\"#ffffff\" stroke=\"none\"/>\n";
+        out += "<text x=\"" + svgNumber(kLeft) + "\" y=\"" + svgNumber(top - 8) + "\" class=\"panel-title\">" +
+               markupEscaped(title) + "</text>\n";
+        out += "<rect x=\"" + svgNumber(kLeft) + "\" y=\"" + svgNumber(top) + "\" width=\"" + svgNumber(kPlotWidth) +
+               "\" height=\"" + svgNumber(height) + "\" fill=\"#ffffff\" stroke=\"none\"/>\n";
         for (const Band& band : bands(halfFrame)) {
-            out += "<rect class=\"" + std::string(band.away ? "held-away" : "held") + "\" x=\"" + num(band.x0) +
-                   "\" y=\"" + num(top) + "\" width=\"" + num(std::max(1.0, band.x1 - band.x0)) + "\" height=\"" +
-                   num(height) + "\" fill=\"" + (band.away ? kAwayColour : kHeldColour) + "\"/>\n";
+            out += "<rect class=\"" + std::string(band.away ? "held-away" : "held") + "\" x=\"" + svgNumber(band.x0) +
+                   "\" y=\"" + svgNumber(top) + "\" width=\"" + svgNumber(std::max(1.0, band.x1 - band.x0)) +
+                   "\" height=\"" + svgNumber(height) + "\" fill=\"" + (band.away ? kAwayColour : kHeldColour) +
+                   "\"/>\n";
         }
         long lastColumn = std::numeric_limits<long>::min();
         for (std::size_t i = 0; i < run_.calls.size(); ++i) {
@@ -243,52 +226,53 @@ public:
                     continue;
                 }
                 lastColumn = column;
-                out += "<line class=\"lost\" x1=\"" + num(x) + "\" y1=\"" + num(top) + "\" x2=\"" + num(x) +
-                       "\" y2=\"" + num(top + height) + "\" stroke=\"" + kLostColour +
+                out += "<line class=\"lost\" x1=\"" + svgNumber(x) + "\" y1=\"" + svgNumber(top) + "\" x2=\"" +
+                       svgNumber(x) + "\" y2=\"" + svgNumber(top + height) + "\" stroke=\"" + kLostColour +
                        "\" stroke-opacity=\"0.45\" stroke-width=\"1\"/>\n";
-                out += "<path class=\"lost\" d=\"M" + num(x) + " " + num(top + height - 9) + " l-4 9 h8 z\" fill=\"" +
-                       kLostColour + "\"/>\n";
+                out += "<path class=\"lost\" d=\"M" + svgNumber(x) + " " + svgNumber(top + height - 9) +
+                       " l-4 9 h8 z\" fill=\"" + kLostColour + "\"/>\n";
             }
         }
         double step = 1.0;
         for (const double v : ticks(y.lo, y.hi, 5, step)) {
             const double yy = py(v);
-            out += "<line x1=\"" + num(kLeft) + "\" y1=\"" + num(yy) + "\" x2=\"" + num(kLeft + kPlotWidth) +
-                   "\" y2=\"" + num(yy) + "\" stroke=\"#000\" stroke-opacity=\"0.08\"/>\n";
-            out += "<text x=\"" + num(kLeft - 6) + "\" y=\"" + num(yy + 4) + "\" text-anchor=\"end\">" +
+            out += "<line x1=\"" + svgNumber(kLeft) + "\" y1=\"" + svgNumber(yy) + "\" x2=\"" +
+                   svgNumber(kLeft + kPlotWidth) + "\" y2=\"" + svgNumber(yy) +
+                   "\" stroke=\"#000\" stroke-opacity=\"0.08\"/>\n";
+            out += "<text x=\"" + svgNumber(kLeft - 6) + "\" y=\"" + svgNumber(yy + 4) + "\" text-anchor=\"end\">" +
                    tickLabel(v, step) + "</text>\n";
         }
         for (const double v : ticks(xRange_.lo, xRange_.hi, 12, step)) {
             const double xx = px(v);
-            out += "<line x1=\"" + num(xx) + "\" y1=\"" + num(top) + "\" x2=\"" + num(xx) + "\" y2=\"" +
-                   num(top + height) + "\" stroke=\"#000\" stroke-opacity=\"0.06\"/>\n";
-            out += "<line x1=\"" + num(xx) + "\" y1=\"" + num(top + height) + "\" x2=\"" + num(xx) + "\" y2=\"" +
-                   num(top + height + 4) + "\" stroke=\"#333\"/>\n";
-            out += "<text x=\"" + num(xx) + "\" y=\"" + num(top + height + 16) + "\" text-anchor=\"middle\">" +
-                   tickLabel(v, step) + "</text>\n";
+            out += "<line x1=\"" + svgNumber(xx) + "\" y1=\"" + svgNumber(top) + "\" x2=\"" + svgNumber(xx) +
+                   "\" y2=\"" + svgNumber(top + height) + "\" stroke=\"#000\" stroke-opacity=\"0.06\"/>\n";
+            out += "<line x1=\"" + svgNumber(xx) + "\" y1=\"" + svgNumber(top + height) + "\" x2=\"" + svgNumber(xx) +
+                   "\" y2=\"" + svgNumber(top + height + 4) + "\" stroke=\"#333\"/>\n";
+            out += "<text x=\"" + svgNumber(xx) + "\" y=\"" + svgNumber(top + height + 16) +
+                   "\" text-anchor=\"middle\">" + tickLabel(v, step) + "</text>\n";
         }
         for (const Series& s : series) {
             out += "<polyline data-series=\"" + s.id + "\" fill=\"none\" stroke=\"" + s.colour + "\" stroke-width=\"" +
-                   num(s.width) + "\" stroke-linejoin=\"round\"";
+                   svgNumber(s.width) + "\" stroke-linejoin=\"round\"";
             if (!s.dash.empty()) {
                 out += " stroke-dasharray=\"" + s.dash + "\"";
             }
             out += " points=\"";
             bool first = true;
             for (const auto& [x, v] : s.points) {
-                out += (first ? "" : " ") + num(px(x)) + "," + num(py(v));
+                out += (first ? "" : " ") + svgNumber(px(x)) + "," + svgNumber(py(v));
                 first = false;
             }
             out += "\"/>\n";
         }
         out += extra;
-        out += "<rect x=\"" + num(kLeft) + "\" y=\"" + num(top) + "\" width=\"" + num(kPlotWidth) + "\" height=\"" +
-               num(height) + "\" fill=\"none\" stroke=\"#333\"/>\n";
+        out += "<rect x=\"" + svgNumber(kLeft) + "\" y=\"" + svgNumber(top) + "\" width=\"" + svgNumber(kPlotWidth) +
+               "\" height=\"" + svgNumber(height) + "\" fill=\"none\" stroke=\"#333\"/>\n";
         const double mid = top + height / 2;
-        out += "<text transform=\"translate(" + num(22) + " " + num(mid) + ") rotate(-90)\" text-anchor=\"middle\">" +
-               escaped(unit) + "</text>\n";
-        out += "<text x=\"" + num(kLeft + kPlotWidth) + "\" y=\"" + num(top + height + 30) +
-               "\" text-anchor=\"end\" class=\"axis\">" + escaped(xAxisLabel()) + "</text>\n";
+        out += "<text transform=\"translate(" + svgNumber(22) + " " + svgNumber(mid) +
+               ") rotate(-90)\" text-anchor=\"middle\">" + markupEscaped(unit) + "</text>\n";
+        out += "<text x=\"" + svgNumber(kLeft + kPlotWidth) + "\" y=\"" + svgNumber(top + height + 30) +
+               "\" text-anchor=\"end\" class=\"axis\">" + markupEscaped(xAxisLabel()) + "</text>\n";
         out += "</g>\n";
         return out;
     }
@@ -332,7 +316,7 @@ public:
             char text[160];
             std::snprintf(text, sizeof text, "held %zu frames while the subject walked %.0f px away", hold.length,
                           hold.maxDrift);
-            out += "<text class=\"away-label\" x=\"" + num(x) + "\" y=\"" + num(top + 16) +
+            out += "<text class=\"away-label\" x=\"" + svgNumber(x) + "\" y=\"" + svgNumber(top + 16) +
                    "\" text-anchor=\"middle\" fill=\"" + kLostColour +
                    "\" font-weight=\"bold\" stroke=\"#ffffff\" stroke-width=\"4\" paint-order=\"stroke\">" + text +
                    "</text>\n";
@@ -348,13 +332,13 @@ private:
 };
 
 std::string swatch(double x, double y, const std::string& shape, const std::string& label) {
-    return "<g transform=\"translate(" + num(x) + " " + num(y) + ")\">" + shape + "<text x=\"30\" y=\"4\">" +
-           escaped(label) + "</text></g>\n";
+    return "<g transform=\"translate(" + svgNumber(x) + " " + svgNumber(y) + ")\">" + shape +
+           "<text x=\"30\" y=\"4\">" + markupEscaped(label) + "</text></g>\n";
 }
 
 std::string lineShape(const char* colour, double width, const std::string& dash = "") {
     return "<line x1=\"0\" y1=\"0\" x2=\"24\" y2=\"0\" stroke=\"" + std::string(colour) + "\" stroke-width=\"" +
-           num(width) + "\"" + (dash.empty() ? "" : " stroke-dasharray=\"" + dash + "\"") + "/>";
+           svgNumber(width) + "\"" + (dash.empty() ? "" : " stroke-dasharray=\"" + dash + "\"") + "/>";
 }
 
 std::string boxShape(const char* colour) {
@@ -453,16 +437,18 @@ std::string plotSvg(const Stream& stream, const RunResult& run, const Summary& s
 
     std::string out;
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + num(kWidth) + "\" height=\"" + num(top) +
-           "\" viewBox=\"0 0 " + num(kWidth) + " " + num(top) + "\" font-family=\"sans-serif\" font-size=\"12\">\n";
-    out += "<title>lunavel-replay: " + escaped(stream.name) + "</title>\n";
+    out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + svgNumber(kWidth) + "\" height=\"" + svgNumber(top) +
+           "\" viewBox=\"0 0 " + svgNumber(kWidth) + " " + svgNumber(top) +
+           "\" font-family=\"sans-serif\" font-size=\"12\">\n";
+    out += "<title>lunavel-replay: " + markupEscaped(stream.name) + "</title>\n";
     out += "<style>.panel-title{font-size:14px;font-weight:bold}.axis{fill:#444}</style>\n";
     out += "<rect width=\"100%\" height=\"100%\" fill=\"#f7f7f7\"/>\n";
-    out += "<text x=\"" + num(kLeft) +
-           "\" y=\"28\" font-size=\"18\" font-weight=\"bold\">Crop window replay: " + escaped(stream.name) +
+    out += "<text x=\"" + svgNumber(kLeft) +
+           "\" y=\"28\" font-size=\"18\" font-weight=\"bold\">Crop window replay: " + markupEscaped(stream.name) +
            "</text>\n";
-    out += "<text x=\"" + num(kLeft) + "\" y=\"48\" class=\"axis\">" + escaped(engine) + "</text>\n";
-    out += "<text x=\"" + num(kLeft) + "\" y=\"66\" class=\"axis\">" + escaped(figures + notFinite) + "</text>\n";
+    out += "<text x=\"" + svgNumber(kLeft) + "\" y=\"48\" class=\"axis\">" + markupEscaped(engine) + "</text>\n";
+    out += "<text x=\"" + svgNumber(kLeft) + "\" y=\"66\" class=\"axis\">" + markupEscaped(figures + notFinite) +
+           "</text>\n";
     // Laid out by the labels' length: about 6.6 px a character at 12 px.
     const std::vector<std::vector<std::pair<std::string, std::string>>> legend = {
         {{lineShape(kTrackedColour, 1.2), "tracked centre (after mapping)"},

@@ -2,28 +2,9 @@
 
 #include <cstdio>
 
+#include "write/TextFormat.h"
+
 namespace lunavel::replay {
-
-namespace {
-
-std::string csvField(const std::string& text) {
-    if (text.find_first_of(",\"\n\r") == std::string::npos) {
-        return text;
-    }
-    std::string out = "\"";
-    for (const char c : text) {
-        out += c == '"' ? std::string("\"\"") : std::string(1, c);
-    }
-    return out + "\"";
-}
-
-std::string figure(double value) {
-    char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "%.6f", value);
-    return buffer;
-}
-
-}  // namespace
 
 std::string tuneCsv(const TuneOutcome& outcome, const std::vector<TuneCapture>& captures, const TuneRule& rule) {
     std::string out = "trial,round";
