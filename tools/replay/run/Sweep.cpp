@@ -83,15 +83,7 @@ std::vector<std::vector<std::string>> combinations(const std::vector<SweepAxis>&
 bool writeSweepTuning(const std::string& basePath, const std::vector<SweepAxis>& axes,
                       const std::vector<std::string>& values, const std::string& path) {
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-    tinyxml2::XMLElement* root = nullptr;
-    if (!basePath.empty() && doc.LoadFile(basePath.c_str()) == tinyxml2::XML_SUCCESS) {
-        root = doc.FirstChildElement("Smooth");
-    }
-    if (root == nullptr) {
-        doc.Clear();
-        root = doc.NewElement("Smooth");
-        doc.InsertEndChild(root);
-    }
+    tinyxml2::XMLElement* root = loadTuningRoot(doc, basePath);
     for (std::size_t a = 0; a < axes.size(); ++a) {
         if (const TuningKey* key = findTuningKey(axes[a].name)) {
             setTuningValue(doc, root, *key, values[a]);

@@ -141,15 +141,7 @@ TuneSpace buildTuneSpace(int32_t delayNum, bool perAxis, const std::string& base
 std::string tuningFileText(const TuneSpace& space, const std::vector<std::size_t>& tuning,
                            const std::string& basePath) {
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-    tinyxml2::XMLElement* root = nullptr;
-    if (!basePath.empty() && doc.LoadFile(basePath.c_str()) == tinyxml2::XML_SUCCESS) {
-        root = doc.FirstChildElement("Smooth");
-    }
-    if (root == nullptr) {
-        doc.Clear();
-        root = doc.NewElement("Smooth");
-        doc.InsertEndChild(root);
-    }
+    tinyxml2::XMLElement* root = loadTuningRoot(doc, basePath);
     for (std::size_t d = 0; d < space.dimensions.size(); ++d) {
         const TuneDimension& dimension = space.dimensions[d];
         for (const std::vector<const char*>& path : dimension.elements) {

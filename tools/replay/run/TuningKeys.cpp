@@ -96,6 +96,19 @@ bool valueSuits(const TuningKey& key, const std::string& text) {
     return false;
 }
 
+tinyxml2::XMLElement* loadTuningRoot(tinyxml2::XMLDocument& doc, const std::string& basePath) {
+    tinyxml2::XMLElement* root = nullptr;
+    if (!basePath.empty() && doc.LoadFile(basePath.c_str()) == tinyxml2::XML_SUCCESS) {
+        root = doc.FirstChildElement("Smooth");
+    }
+    if (root == nullptr) {
+        doc.Clear();
+        root = doc.NewElement("Smooth");
+        doc.InsertEndChild(root);
+    }
+    return root;
+}
+
 void setTuningValue(tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* root, const TuningKey& key,
                     const std::string& text) {
     for (const std::vector<const char*>& path : key.elements) {

@@ -46,6 +46,10 @@ std::string tuningKeyNames();
 // TEXT converts to the key's type, as the engine's reader would convert it.
 bool valueSuits(const TuningKey& key, const std::string& text);
 
+// The <Smooth> root of the tuning file at BASEPATH loaded into DOC, when it loads and has one; otherwise DOC
+// is cleared and holds a new, empty root.
+tinyxml2::XMLElement* loadTuningRoot(tinyxml2::XMLDocument& doc, const std::string& basePath);
+
 // Sets the key's elements under ROOT (created where missing) to TEXT.
 void setTuningValue(tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* root, const TuningKey& key,
                     const std::string& text);
