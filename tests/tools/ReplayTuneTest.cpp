@@ -213,8 +213,12 @@ TEST_F(TuneTest, RecommendedFileLoadsThroughTheLibraryWithItsValues) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("recommended: "), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("decided by"), std::string::npos) << run.out;
-    for (const char* name : {"pq_smooth.xml", "tune.csv", "front.svg"}) {
+    for (const char* name : {"pq_smooth.xml", "tune.csv", "front.svg", "report.html"}) {
         EXPECT_TRUE(std::filesystem::is_regular_file(out + "/" + name)) << name;
+    }
+    const std::string page = lunavel::testing::readWholeFile(out + "/report.html");
+    for (const char* part : {"recommended: ", "Trade-off (front.svg)", "<svg", "Every tuning tried (tune.csv)"}) {
+        EXPECT_NE(page.find(part), std::string::npos) << part;
     }
 
     tinyxml2::XMLDocument doc;

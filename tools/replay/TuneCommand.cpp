@@ -12,6 +12,7 @@
 #include "run/Tune.h"
 #include "write/FrontSvg.h"
 #include "write/OutputFile.h"
+#include "write/Report.h"
 #include "write/TuneCsv.h"
 #include "write/TuneReport.h"
 
@@ -142,15 +143,35 @@ int runTuneCommand(const Options& options) {
     const TuneOutcome outcome = runTune(captures, space, settings);
 
     const std::string startName = options.tuning.empty() ? "default" : "start";
+    const std::string summary = tuneReport(outcome, captures, settings.rule, startName);
+    const std::string front = frontSvg(outcome, captures, settings.rule, startName);
     writeWholeFile(csvPath, tuneCsv(outcome, captures, settings.rule));
-    writeWholeFile(svgPath, frontSvg(outcome, captures, settings.rule, startName));
+    writeWholeFile(svgPath, front);
+
+    ReportInput report;
+    for (const TuneCapture& capture : captures) {
+        report.inputRows.emplace_back(capture.still ? "capture (still)" : "capture",
+                                      capture.stream.name + " (" + capture.stream.format + ", " +
+                                          std::to_string(capture.stream.frameCount()) + " frames)");
+    }
+    report.inputRows.emplace_back("start tuning", options.tuning.empty() ? "built-in defaults" : options.tuning);
+    report.summaryText = summary;
+    report.plotSvg = front;
+    report.plotTitle = "Trade-off (front.svg)";
+    report.sweepCsvPath = csvPath;
+    report.tableTitle = "Every tuning tried (tune.csv)";
+    report.outputs = {"pq_smooth.xml", "tune.csv", "front.svg"};
+    const std::string reportPath = (std::filesystem::path(options.out) / "report.html").string();
+    writeWholeFile(reportPath, reportHtml(report));
+    // Last, so that a recommendation on disk always comes with the files that explain it.
     writeWholeFile(xmlPath, tuningFileText(space, outcome.trials[outcome.recommended].tuning, options.tuning));
 
-    std::cout << tuneReport(outcome, captures, settings.rule, startName);
+    std::cout << summary;
     if (!options.tuning.empty()) {
         std::cout << "(start: " << options.tuning << ", with the values it leaves out at the engine's defaults)\n";
     }
-    std::cout << "\ntuning:  " << xmlPath << "\ntunings: " << csvPath << "\nfront:   " << svgPath << "\n";
+    std::cout << "\ntuning:  " << xmlPath << "\ntunings: " << csvPath << "\nfront:   " << svgPath
+              << "\nreport:  " << reportPath << "\n";
     return 0;
 }
 

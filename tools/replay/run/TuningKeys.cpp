@@ -33,7 +33,9 @@ std::vector<std::string> staticThresholds(int32_t) {
     return {"0.5", "1", "1.5", "2", "3", "4", "5", "6", "8", "10", "12", "15", "20", "25", "30", "40"};
 }
 
-std::vector<std::string> holdRadii(int32_t) { return {"0", "1", "2", "3", "4", "6", "8", "10", "12"}; }
+std::vector<std::string> holdRadii(int32_t) {
+    return {"0", "1", "2", "3", "4", "6", "8", "10", "12", "16", "20", "24", "32"};
+}
 
 std::vector<std::string> offOn(int32_t) { return {"0", "1"}; }
 

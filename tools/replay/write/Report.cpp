@@ -305,6 +305,9 @@ std::string reportHtml(const ReportInput& input) {
             out += "<h2>Summary</h2>\n" + summaryTable(input.runs);
         }
     }
+    if (!input.summaryText.empty()) {
+        out += "<h2>Summary</h2>\n<pre>" + markupEscaped(input.summaryText) + "</pre>\n";
+    }
     if (input.preview) {
         out += "<h2>Preview <small id=\"preview-state\"></small></h2>\n" + videoSection(*input.preview);
     }
@@ -313,10 +316,11 @@ std::string reportHtml(const ReportInput& input) {
         if (svg.rfind("<?xml", 0) == 0) {
             svg = svg.substr(svg.find("?>") + 2);
         }
-        out += "<h2>Plot</h2>\n<div class=\"wide\">" + svg + "</div>\n";
+        out += "<h2>" + markupEscaped(input.plotTitle) + "</h2>\n<div class=\"wide\">" + svg + "</div>\n";
     }
     if (!input.sweepCsvPath.empty()) {
-        out += "<h2>Sweep</h2>\n<p>" + markupEscaped(input.sweepCsvPath) + "</p>\n" + sweepTable(input.sweepCsvPath);
+        out += "<h2>" + markupEscaped(input.tableTitle) + "</h2>\n<p>" + markupEscaped(input.sweepCsvPath) + "</p>\n" +
+               sweepTable(input.sweepCsvPath);
     }
     if (!input.outputs.empty()) {
         out += "<h2>Files</h2>\n<ul>\n";

@@ -27,9 +27,12 @@ struct ReportRun {
 struct ReportInput {
     std::vector<std::pair<std::string, std::string>> inputRows;  // what was read, as label and value
     std::vector<ReportRun> runs;
-    std::string plotSvg;  // the plot of the first run; empty for a sweep
+    std::string summaryText;  // a summary already formatted as text, shown as it is when set
+    std::string plotSvg;      // the plot of the first run; empty for a sweep
+    std::string plotTitle = "Plot";
     std::optional<PreviewFile> preview;
-    std::string sweepCsvPath;          // read back and shown as a table when set
+    std::string sweepCsvPath;  // read back and shown as a table when set
+    std::string tableTitle = "Sweep";
     std::vector<std::string> outputs;  // the other files of the run, by name
 };
 
