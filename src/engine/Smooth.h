@@ -60,7 +60,8 @@ struct TuningInForce {
     int32_t resetOnLost;
 };
 
-// What tools and benchmarks read of an engine. The pointers are valid until the engine's next call.
+// What tools and benchmarks read of an engine. The pointers are valid until the engine's next call, and the
+// tuning's dumpFilePath while the engine lives.
 struct SmoothView {
     AlgoInfo algoInfo;
     TuningInForce tuning;

@@ -32,7 +32,8 @@ TEST(SmoothView, ShowsTheTuningInForce) {
         "<Smooth><smoothBufferLen><delay>2</delay><noDelay>9</noDelay></smoothBufferLen>"
         "<gaussianSigma>2.5</gaussianSigma><staticThres>7.5</staticThres><distanceThres>40</distanceThres>"
         "<coordinate>1</coordinate><dumpFilePath>/data/x/</dumpFilePath></Smooth>");
-    const SmoothView view = engineWith(2, tuning.path())->view();
+    const std::unique_ptr<Smooth> engine = engineWith(2, tuning.path());
+    const SmoothView view = engine->view();  // valid while the engine lives
     EXPECT_EQ(view.algoInfo.delayNum, 2);
     EXPECT_EQ(view.algoInfo.platform, 3);
     EXPECT_EQ(view.tuning.BufferLen_delay, 2);

@@ -475,7 +475,7 @@ TEST(ReplayOutputFolder, ADumpThatCannotCreateItsFilesSaysSo) {
     const std::string out = scratch.path() + "readonly";
     fs::create_directories(out);
     const SmallDisk disk(out, "size=64k,mode=0555");
-    if (!disk.mounted() || ::mount(nullptr, out.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+    if (!disk.mounted() || ::mount("tmpfs", out.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
         GTEST_SKIP() << "no read-only tmpfs can be mounted here";
     }
     ::testing::internal::CaptureStderr();
