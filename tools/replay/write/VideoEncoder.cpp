@@ -65,7 +65,7 @@ struct VideoEncoder::State {
     std::array<std::vector<uint8_t>, kSlots> slots;
     std::size_t head = 0;
     std::size_t queued = 0;
-    bool closing = false;  // no frame comes after the queued ones
+    bool closing = false;   // no frame comes after the queued ones
     bool stopping = false;  // the queued frames are not wanted
     std::exception_ptr failure;
     std::mutex mutex;
@@ -152,7 +152,11 @@ struct VideoEncoder::State {
                 slot = head;
             }
             try {
-                encode(slots[slot], pts);
+                try {
+                    encode(slots[slot], pts);
+                } catch (const cv::Exception& e) {
+                    throw EncoderError(std::string("cannot convert the frame: ") + e.what());
+                }
             } catch (...) {
                 const std::lock_guard<std::mutex> lock(mutex);
                 failure = std::current_exception();
@@ -174,6 +178,10 @@ bool VideoEncoder::available() { return avcodec_find_encoder_by_name("libx264") 
 VideoEncoder::VideoEncoder(const std::string& path, int width, int height, double fps)
     : state_(std::make_unique<State>()) {
     State& s = *state_;
+    if (width < 2 || height < 2 || width % 2 != 0 || height % 2 != 0) {
+        throw EncoderError("a " + std::to_string(width) + "x" + std::to_string(height) +
+                           " frame: YUV 4:2:0 needs an even width and height");
+    }
     const AVCodec* h264 = avcodec_find_encoder_by_name("libx264");
     if (h264 == nullptr) {
         throw EncoderError("this FFmpeg has no libx264 encoder");
@@ -244,8 +252,8 @@ void VideoEncoder::write(const uint8_t* bgr, std::size_t stride) {
     }
     const std::size_t row = static_cast<std::size_t>(s.codec->width) * 3;
     for (int y = 0; y < s.codec->height; ++y) {
-        std::memcpy(s.slots[slot].data() + static_cast<std::size_t>(y) * row, bgr + static_cast<std::size_t>(y) * stride,
-                    row);
+        std::memcpy(s.slots[slot].data() + static_cast<std::size_t>(y) * row,
+                    bgr + static_cast<std::size_t>(y) * stride, row);
     }
     {
         const std::lock_guard<std::mutex> lock(s.mutex);
