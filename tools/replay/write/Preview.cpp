@@ -314,7 +314,8 @@ public:
                 if (VideoEncoder::available()) {
                     try {
                         encoder_ = std::make_unique<VideoEncoder>(temporary_, size.width, size.height, fps);
-                    } catch (const EncoderError&) {
+                    } catch (const std::exception&) {
+                        // OpenCV's writer next; it fails too when the folder cannot be written.
                     }
                 }
             } else {
