@@ -348,7 +348,7 @@ public:
     const Encoding* chosen() const { return temporary_.empty() ? nullptr : &chosen_; }
     const std::string& temporary() const { return temporary_; }
 
-    // Both throw EncoderError.
+    // The own encoder throws EncoderError, for this frame or an earlier one.
     void write(const cv::Mat& frame) {
         if (encoder_ != nullptr) {
             encoder_->write(frame.data, frame.step);
