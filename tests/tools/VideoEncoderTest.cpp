@@ -17,9 +17,9 @@
 namespace lunavel::replay {
 namespace {
 
-using lunavel::testing::TempFolder;
-
 #ifdef LUNAVEL_REPLAY_WITH_OPENCV
+
+using lunavel::testing::TempFolder;
 
 class VideoEncoderTest : public ::testing::Test {
 protected:
