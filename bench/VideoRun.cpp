@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "read/VideoTracking.h"
 #include "run/Runner.h"
 #include "write/Preview.h"
+#include "write/VideoEncoder.h"
 
 namespace {
 
@@ -66,7 +68,8 @@ int main(int argc, char** argv) {
         const double decode = secondsSince(start);
         const double decodeFps = frames / decode;
         const VideoInfo info = source.info();
-        std::printf("%d x %d, %.3g frames/s of video\n\n", info.width, info.height, info.fps);
+        std::printf("%d x %d, %.3g frames/s of video; preview encoder: %s\n\n", info.width, info.height, info.fps,
+                    VideoEncoder::available() ? "libx264 (ultrafast) through FFmpeg's libraries" : "OpenCV's writer");
         row("decode", frames, decode, decodeFps);
 
         Geometry geometry;
@@ -90,16 +93,30 @@ int main(int argc, char** argv) {
         const PreviewFile file = writePreview(preview);
         row("decode + draw + encode (preview)", frames, secondsSince(start), decodeFps);
 
-        cv::VideoWriter writer((std::filesystem::path(out) / "encode-only.mp4").string(), cv::CAP_FFMPEG,
-                               cv::VideoWriter::fourcc('a', 'v', 'c', '1'), file.fps,
-                               cv::Size(file.width, file.height));
+        // The preview's own encoder when the tool has it, else OpenCV's writer, as the preview does.
+        const std::string encodeOnly = (std::filesystem::path(out) / "encode-only.mp4").string();
+        std::unique_ptr<VideoEncoder> encoder;
+        cv::VideoWriter writer;
+        if (VideoEncoder::available()) {
+            encoder = std::make_unique<VideoEncoder>(encodeOnly, file.width, file.height, file.fps);
+        } else {
+            writer.open(encodeOnly, cv::CAP_FFMPEG, cv::VideoWriter::fourcc('a', 'v', 'c', '1'), file.fps,
+                        cv::Size(file.width, file.height));
+        }
         cv::Mat canvas(file.height, file.width, CV_8UC3, cv::Scalar::all(0));
         start = Clock::now();
         for (double k = 0; k < frames; ++k) {
             const cv::Mat& f = kept[static_cast<std::size_t>(k) % kept.size()];
             f.copyTo(canvas(cv::Rect(0, 0, f.cols, f.rows)));
             f.copyTo(canvas(cv::Rect(file.width - f.cols, 0, f.cols, f.rows)));
-            writer.write(canvas);
+            if (encoder != nullptr) {
+                encoder->write(canvas.data, canvas.step);
+            } else {
+                writer.write(canvas);
+            }
+        }
+        if (encoder != nullptr) {
+            encoder->finish();
         }
         writer.release();
         row("encode alone", frames, secondsSince(start), decodeFps);

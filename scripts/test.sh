@@ -6,7 +6,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 cd "$LUNAVEL_ROOT"
 
 lunavel_apt_install build-essential cmake libgtest-dev libgmock-dev libbenchmark-dev libtinyxml2-dev \
-    android-liblog-dev pkg-config libopencv-dev libopencv-contrib-dev opencv-data chromium
+    android-liblog-dev pkg-config libopencv-dev libopencv-contrib-dev opencv-data chromium libavcodec-dev \
+    libavformat-dev libavutil-dev
 lunavel_comma_locale
 
 echo "== native build and tests"

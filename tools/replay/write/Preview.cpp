@@ -14,10 +14,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "read/VideoSource.h"
 #include "run/Progress.h"
 #include "write/Summary.h"
+#include "write/VideoEncoder.h"
 #endif
 
 namespace lunavel::replay {
@@ -140,11 +142,14 @@ public:
 
     // `video` is empty for a replayed frame before the video's start.
     const cv::Mat& draw(std::size_t call, const cv::Mat& video) {
-        canvas_.setTo(cv::Scalar(0, 0, 0));
+        // Every pixel of the canvas is written below: the left from the video (or black), each panel by cutOut.
         cv::Mat left = canvas_(cv::Rect(0, 0, leftWidth_, height_));
-        if (!video.empty()) {
-            cv::resize(video, scaled_, left.size(), 0, 0, cv::INTER_AREA);
-            scaled_.copyTo(left);
+        if (video.empty()) {
+            left.setTo(cv::Scalar(0, 0, 0));
+        } else if (video.size() == left.size()) {
+            video.copyTo(left);
+        } else {
+            cv::resize(video, left, left.size(), 0, 0, cv::INTER_AREA);  // into the canvas: left keeps its size
         }
         const FrameWindow main = windowOf(views_.front(), call, video);
         const CallRecord& record = views_.front().run->calls[call];
@@ -265,8 +270,8 @@ private:
         if (clipped.empty()) {
             return;
         }
-        cv::resize(video(inside), crop_, clipped.size(), 0, 0, cv::INTER_AREA);
-        crop_.copyTo(target(clipped));
+        cv::Mat destination = target(clipped);
+        cv::resize(video(inside), destination, clipped.size(), 0, 0, cv::INTER_AREA);
     }
 
     const PreviewRequest& request_;
@@ -279,20 +284,96 @@ private:
     int thickness_ = 1;
     double textSize_ = 0.5;
     cv::Mat canvas_;
-    cv::Mat scaled_;
-    cv::Mat crop_;
 };
 
 struct Encoding {
     const char* extension;
     const char* mimeType;
     const char* codec;
-    int fourcc;
+    int fourcc;  // for OpenCV's writer; 0: this tool's own H.264 encoder
 };
 
 std::string temporaryFor(const std::string& folder, const char* extension) {
     return (std::filesystem::path(folder) / (".preview.tmp-" + std::to_string(getpid()) + extension)).string();
 }
+
+// The drawn frames' way into a file: libx264 at a fast preset through FFmpeg's libraries when this build has
+// them, else OpenCV's writer. Without finish(), the temporary file is removed.
+class PreviewWriter {
+public:
+    PreviewWriter(const std::string& folder, cv::Size size, double fps) {
+        // H.264 in MP4 first: every current browser plays it, and it encodes several times faster than VP8.
+        const Encoding encodings[] = {
+            {".mp4", "video/mp4", "H.264 in MP4", 0},
+            {".mp4", "video/mp4", "H.264 in MP4", cv::VideoWriter::fourcc('a', 'v', 'c', '1')},
+            {".webm", "video/webm", "VP8 in WebM", cv::VideoWriter::fourcc('V', 'P', '8', '0')},
+        };
+        for (const Encoding& e : encodings) {
+            temporary_ = temporaryFor(folder, e.extension);
+            if (e.fourcc == 0) {
+                if (VideoEncoder::available()) {
+                    try {
+                        encoder_ = std::make_unique<VideoEncoder>(temporary_, size.width, size.height, fps);
+                    } catch (const std::exception&) {
+                        // OpenCV's writer next; it fails too when the folder cannot be written.
+                    }
+                }
+            } else {
+                try {
+                    writer_.open(temporary_, cv::CAP_FFMPEG, e.fourcc, fps, size);
+                } catch (const cv::Exception&) {
+                }
+            }
+            if (encoder_ != nullptr || writer_.isOpened()) {
+                chosen_ = e;
+                return;
+            }
+            std::remove(temporary_.c_str());
+        }
+        temporary_.clear();
+    }
+
+    ~PreviewWriter() {
+        if (!finished_ && !temporary_.empty()) {
+            encoder_.reset();
+            writer_.release();
+            std::remove(temporary_.c_str());
+        }
+    }
+
+    PreviewWriter(const PreviewWriter&) = delete;
+    PreviewWriter& operator=(const PreviewWriter&) = delete;
+
+    // Null when no encoding opens.
+    const Encoding* chosen() const { return temporary_.empty() ? nullptr : &chosen_; }
+    const std::string& temporary() const { return temporary_; }
+
+    // The own encoder throws EncoderError, for this frame or an earlier one.
+    void write(const cv::Mat& frame) {
+        if (encoder_ != nullptr) {
+            encoder_->write(frame.data, frame.step);
+        } else {
+            writer_.write(frame);
+        }
+    }
+
+    void finish() {
+        if (encoder_ != nullptr) {
+            encoder_->finish();
+            encoder_.reset();
+        } else {
+            writer_.release();
+        }
+        finished_ = true;
+    }
+
+private:
+    std::unique_ptr<VideoEncoder> encoder_;
+    cv::VideoWriter writer_;
+    Encoding chosen_{};
+    std::string temporary_;
+    bool finished_ = false;
+};
 
 }  // namespace
 
@@ -305,26 +386,8 @@ PreviewFile writePreview(const PreviewRequest& request) {
     file.width = drawer.size().width;
     file.height = drawer.size().height;
 
-    // H.264 in MP4 first: every current browser plays it, and it encodes several times faster than VP8.
-    const Encoding encodings[] = {
-        {".mp4", "video/mp4", "H.264 in MP4", cv::VideoWriter::fourcc('a', 'v', 'c', '1')},
-        {".webm", "video/webm", "VP8 in WebM", cv::VideoWriter::fourcc('V', 'P', '8', '0')},
-    };
-    cv::VideoWriter writer;
-    std::string temporary;
-    const Encoding* chosen = nullptr;
-    for (const Encoding& e : encodings) {
-        temporary = temporaryFor(request.folder, e.extension);
-        try {
-            writer.open(temporary, cv::CAP_FFMPEG, e.fourcc, file.fps, drawer.size());
-        } catch (const cv::Exception&) {
-        }
-        if (writer.isOpened()) {
-            chosen = &e;
-            break;
-        }
-        std::remove(temporary.c_str());
-    }
+    PreviewWriter writer(request.folder, drawer.size(), file.fps);
+    const Encoding* const chosen = writer.chosen();
     file.path = (std::filesystem::path(request.folder) / "preview").string() + (chosen ? chosen->extension : ".mp4");
     if (chosen == nullptr) {
         std::error_code ec;
@@ -363,18 +426,19 @@ PreviewFile writePreview(const PreviewRequest& request) {
             bar.update(static_cast<int64_t>(call) + 1);
         }
         bar.finish();
-        writer.release();
-        std::error_code ec;
-        if (std::filesystem::file_size(temporary, ec) == 0 || ec) {
-            throw VideoError("cannot write " + file.path + ": the encoder wrote nothing");
-        }
-        if (std::rename(temporary.c_str(), file.path.c_str()) != 0) {
-            throw VideoError("cannot write " + file.path + ": " + std::strerror(errno));
-        }
-    } catch (...) {
-        writer.release();
-        std::remove(temporary.c_str());
-        throw;
+        writer.finish();
+    } catch (const EncoderError& e) {
+        throw VideoError("cannot write " + file.path + ": " + e.what());
+    }
+    std::error_code ec;
+    if (std::filesystem::file_size(writer.temporary(), ec) == 0 || ec) {
+        std::remove(writer.temporary().c_str());
+        throw VideoError("cannot write " + file.path + ": the encoder wrote nothing");
+    }
+    if (std::rename(writer.temporary().c_str(), file.path.c_str()) != 0) {
+        const std::string cause = std::strerror(errno);
+        std::remove(writer.temporary().c_str());
+        throw VideoError("cannot write " + file.path + ": " + cause);
     }
     file.frames = static_cast<int64_t>(drawer.frameCount());
     return file;

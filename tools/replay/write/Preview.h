@@ -42,8 +42,9 @@ struct PreviewFile {
     double fps = 0.0;
 };
 
-// Writes FOLDER/preview.mp4 (H.264), or FOLDER/preview.webm (VP8) when this FFmpeg has no H.264 encoder,
-// under a temporary name renamed into place when complete. Throws VideoError naming the file and the cause
+// Writes FOLDER/preview.mp4 (H.264: libx264 through FFmpeg's libraries when built with them, else OpenCV's
+// writer), or FOLDER/preview.webm (VP8) when neither has an H.264 encoder, under a temporary name renamed into
+// place when complete. Throws VideoError naming the file and the cause
 // (a video that ends before the replay does, a folder that cannot be written).
 PreviewFile writePreview(const PreviewRequest& request);
 
