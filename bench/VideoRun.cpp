@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "Cli.h"
-#include "read/VideoSource.h"
 #include "read/VideoTracking.h"
 #include "run/Runner.h"
+#include "video/VideoEncoder.h"
+#include "video/VideoSource.h"
 #include "write/Preview.h"
-#include "write/VideoEncoder.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "support/Fixtures.h"
-#include "write/VideoEncoder.h"
+#include "video/VideoEncoder.h"
 
 #ifdef LUNAVEL_REPLAY_WITH_OPENCV
 #include <opencv2/imgproc.hpp>

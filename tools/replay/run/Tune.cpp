@@ -190,7 +190,7 @@ private:
 
 Trial evaluateTuning(const std::vector<TuneCapture>& captures, const TuneSpace& space,
                      const std::vector<std::size_t>& tuning, const TuneSettings& settings, const std::string& file) {
-    writeWholeFile(file, tuningFileText(space, tuning, settings.basePath));
+    writeScratchFile(file, tuningFileText(space, tuning, settings.basePath));
     RunConfig config;
     config.tuningPath = file;
     config.delay = space.delayNum;

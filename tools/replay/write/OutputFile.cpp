@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <system_error>
 #include <utility>
@@ -106,6 +107,16 @@ void OutputFile::commit() {
         throw OutputError("cannot write " + path_ + ": " + causeOf(error));
     }
     done_ = true;
+}
+
+void writeScratchFile(const std::string& path, const std::string& content) {
+    errno = 0;
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << content;
+    file.close();
+    if (!file) {
+        throw OutputError("cannot write " + path + ": " + causeOf(errno));
+    }
 }
 
 void writeWholeFile(const std::string& path, const std::string& content) {

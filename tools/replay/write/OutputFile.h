@@ -62,6 +62,10 @@ private:
     bool done_ = false;
 };
 
+// A work file that only this run reads and then removes (the tuner's tuning files): written in place, without
+// the temporary, the rename or the sync that an output needs. Throws OutputError naming the file.
+void writeScratchFile(const std::string& path, const std::string& content);
+
 // The whole of CONTENT under PATH, through an OutputFile.
 void writeWholeFile(const std::string& path, const std::string& content);
 

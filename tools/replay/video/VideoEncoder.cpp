@@ -1,4 +1,4 @@
-#include "write/VideoEncoder.h"
+#include "video/VideoEncoder.h"
 
 #ifdef LUNAVEL_REPLAY_WITH_FFMPEG
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "read/VideoSource.h"
+#include "video/VideoSource.h"
 
 #include <opencv2/core/utils/logger.hpp>
 

@@ -1,4 +1,4 @@
-#include "read/BoxTracker.h"
+#include "video/BoxTracker.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "read/FaceTracker.h"
+#include "video/FaceTracker.h"
 
 #include <opencv2/imgproc.hpp>
 

@@ -1,0 +1,77 @@
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+#include <mutex>
+
+#include "video/Backend.h"
+
+namespace lunavel::replay {
+
+namespace {
+
+struct Loaded {
+    const VideoBackend* backend = nullptr;
+    std::string problem;
+};
+
+// Beside the running program first (the tool and its module are built and shipped together), then where the
+// build put the module (test programs run from other folders).
+std::vector<std::string> candidates() {
+    std::vector<std::string> paths;
+    char self[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n > 0) {
+        std::string folder(self, static_cast<std::size_t>(n));
+        folder.erase(folder.find_last_of('/') + 1);
+        paths.push_back(folder + "lunavel-replay-video.so");
+    }
+#ifdef LUNAVEL_REPLAY_VIDEO_MODULE
+    paths.push_back(LUNAVEL_REPLAY_VIDEO_MODULE);
+#endif
+    return paths;
+}
+
+Loaded load() {
+    Loaded loaded;
+#ifndef LUNAVEL_REPLAY_VIDEO_MODULE
+    loaded.problem = "this lunavel-replay was built without OpenCV (install libopencv-dev, libopencv-contrib-dev and "
+                     "opencv-data, then build again)";
+#else
+    for (const std::string& path : candidates()) {
+        if (access(path.c_str(), F_OK) != 0) {
+            continue;
+        }
+        void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (module == nullptr) {
+            const char* error = dlerror();
+            loaded.problem = "its module does not load (" + std::string(error != nullptr ? error : path) + ")";
+            return loaded;
+        }
+        using Entry = const VideoBackend* (*)();
+        // The module stays loaded for the life of the process.
+        const auto entry = reinterpret_cast<Entry>(dlsym(module, LUNAVEL_REPLAY_VIDEO_ENTRY));
+        if (entry == nullptr) {
+            loaded.problem = path + " is not lunavel-replay's video module (no " LUNAVEL_REPLAY_VIDEO_ENTRY ")";
+            return loaded;
+        }
+        loaded.backend = entry();
+        return loaded;
+    }
+    loaded.problem = "its module, lunavel-replay-video.so, is not beside the program";
+#endif
+    return loaded;
+}
+
+const Loaded& loadedOnce() {
+    static const Loaded loaded = load();
+    return loaded;
+}
+
+}  // namespace
+
+const VideoBackend* videoBackend() { return loadedOnce().backend; }
+
+const std::string& videoBackendProblem() { return loadedOnce().problem; }
+
+}  // namespace lunavel::replay
