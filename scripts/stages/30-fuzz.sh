@@ -31,8 +31,7 @@ for entry in boundary:boundary:"$seconds" tuning:tuning:"$seconds" csv_reader:cs
         -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$run/artifacts/" \
         "$run/corpus" "tests/fuzz/corpus/$corpus"; then
         echo "fuzz target $target failed; inputs in $run/artifacts/." >&2
-        echo "Keep each as tests/fuzz/regressions/$corpus/<name> (replayed by lunavel_fuzz_replay_tests and" \
-            "lunavel_fuzz_reader_replay_tests)." >&2
+        echo "Keep each as tests/fuzz/regressions/$corpus/<name> (replayed by lunavel_fuzz_replay_tests)." >&2
         exit 1
     fi
 done

@@ -1,5 +1,6 @@
 // Every stored fuzz input, the seed corpora and the inputs that once broke the
-// contract, replayed through the same scenarios as the fuzz targets.
+// contract, replayed through the same scenarios as the fuzz targets: the library's
+// and the replay tool's readers'.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ReaderScenarios.h"
 #include "Scenarios.h"
 #include "support/Fixtures.h"
 
@@ -55,6 +57,22 @@ TEST(FuzzReplay, TuningInputsKeepTheContract) {
         SCOPED_TRACE(input.string());
         const std::vector<uint8_t> bytes = bytesOf(input);
         EXPECT_EQ(lunavel::fuzz::runTuningScenario(bytes.data(), bytes.size(), scratch.path() + "pq_smooth.xml"), "");
+    }
+}
+
+TEST(FuzzReaderReplay, StoredInputsKeepTheReadersContract) {
+    const struct {
+        const char* target;
+        std::string (*scenario)(const uint8_t*, std::size_t);
+    } targets[] = {{"csv", lunavel::fuzz::runCsvReaderScenario}, {"log", lunavel::fuzz::runLogReaderScenario}};
+    for (const auto& target : targets) {
+        const std::vector<fs::path> inputs = storedInputs(target.target);
+        ASSERT_FALSE(inputs.empty()) << target.target;
+        for (const fs::path& input : inputs) {
+            SCOPED_TRACE(input.string());
+            const std::string text = lunavel::testing::readWholeFile(input.string());
+            EXPECT_EQ(target.scenario(reinterpret_cast<const uint8_t*>(text.data()), text.size()), "");
+        }
     }
 }
 

@@ -158,4 +158,10 @@ std::string sixDecimals(double value) {
     return buffer;
 }
 
+std::string shortNumber(double value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g", value);
+    return buffer;
+}
+
 }  // namespace lunavel::replay

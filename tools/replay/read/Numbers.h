@@ -33,6 +33,8 @@ std::string trimmed(const std::string& text);
 std::string exactFloat(float value);
 // "%f", the form of the library's log lines.
 std::string sixDecimals(double value);
+// "%g": a number in a message, as short as it reads.
+std::string shortNumber(double value);
 
 }  // namespace lunavel::replay
 

@@ -9,16 +9,6 @@
 
 namespace lunavel::replay {
 
-namespace {
-
-std::string number(double value) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%g", value);
-    return buffer;
-}
-
-}  // namespace
-
 std::string videoNotBuiltInMessage() { return "video is not built in: " + videoBackendProblem(); }
 
 std::optional<TrackRequest> parseTrackRequest(const std::string& text, std::string& error) {
@@ -67,12 +57,13 @@ std::optional<TrackRequest> parseTrackRequest(const std::string& text, std::stri
 
 std::string describe(const TrackRequest& request) {
     if (request.kind == TrackRequest::Kind::Faces) {
-        return "faces (Haar cascade, the detection nearest the last face), crop " + number(request.cropScale) +
+        return "faces (Haar cascade, the detection nearest the last face), crop " + shortNumber(request.cropScale) +
                " x the face";
     }
-    return "box " + number(request.box.x) + "," + number(request.box.y) + "," + number(request.box.width) + "," +
-           number(request.box.height) + " from frame " + std::to_string(request.startFrame) + " (CSRT tracker), crop " +
-           number(request.cropScale) + " x the box";
+    return "box " + shortNumber(request.box.x) + "," + shortNumber(request.box.y) + "," +
+           shortNumber(request.box.width) + "," + shortNumber(request.box.height) + " from frame " +
+           std::to_string(request.startFrame) + " (CSRT tracker), crop " + shortNumber(request.cropScale) +
+           " x the box";
 }
 
 bool videoBuiltIn() { return videoBackend() != nullptr; }

@@ -35,8 +35,9 @@ std::vector<std::string> candidates() {
 Loaded load() {
     Loaded loaded;
 #ifndef LUNAVEL_REPLAY_VIDEO_MODULE
-    loaded.problem = "this lunavel-replay was built without OpenCV (install libopencv-dev, libopencv-contrib-dev and "
-                     "opencv-data, then build again)";
+    loaded.problem =
+        "this lunavel-replay was built without OpenCV (install libopencv-dev, libopencv-contrib-dev and "
+        "opencv-data, then build again)";
 #else
     for (const std::string& path : candidates()) {
         if (access(path.c_str(), F_OK) != 0) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "read/Numbers.h"
 #include "run/Progress.h"
 #include "video/Backend.h"
 #include "video/BoxTracker.h"
@@ -10,16 +11,6 @@
 #include "video/VideoSource.h"
 
 namespace lunavel::replay {
-
-namespace {
-
-std::string number(double value) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%g", value);
-    return buffer;
-}
-
-}  // namespace
 
 VideoInfo probeVideoFile(const std::string& path) { return VideoSource(path).info(); }
 
@@ -62,9 +53,9 @@ TrackedVideo trackVideoFile(const std::string& path, const TrackRequest& request
         const Box& b = request.box;
         if (b.x < 0.0f || b.y < 0.0f || b.x + b.width > static_cast<float>(info.width) ||
             b.y + b.height > static_cast<float>(info.height)) {
-            throw VideoError(path + ": the box " + number(b.x) + "," + number(b.y) + "," + number(b.width) + "," +
-                             number(b.height) + " does not lie inside the video's " + std::to_string(info.width) + "x" +
-                             std::to_string(info.height) + " frame");
+            throw VideoError(path + ": the box " + shortNumber(b.x) + "," + shortNumber(b.y) + "," +
+                             shortNumber(b.width) + "," + shortNumber(b.height) + " does not lie inside the video's " +
+                             std::to_string(info.width) + "x" + std::to_string(info.height) + " frame");
         }
     }
     std::unique_ptr<FaceTracker> faces;
