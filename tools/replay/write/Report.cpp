@@ -157,6 +157,14 @@ std::string tuningTable(const std::vector<ReportRun>& runs) {
     row("distanceThres (px)",
         [](const ReportRun& r) { return printed("%g", static_cast<double>(r.run->engines.front().distanceThres)); });
     row("coordinate", [](const ReportRun& r) { return std::to_string(r.run->engines.front().outputCoordType); });
+    row("holdRadius (px)", [](const ReportRun& r) {
+        const float radius = r.run->engines.front().holdRadius;
+        return printed("%g", static_cast<double>(radius)) + (radius > 0.0f ? "" : " (off)");
+    });
+    row("resetOnLost", [](const ReportRun& r) {
+        const int32_t on = r.run->engines.front().resetOnLost;
+        return std::to_string(on) + (on == 1 ? "" : " (off)");
+    });
     return out + "</table>\n";
 }
 
