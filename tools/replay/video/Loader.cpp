@@ -2,7 +2,8 @@
 #include <unistd.h>
 
 #include <climits>
-#include <mutex>
+#include <string>
+#include <vector>
 
 #include "video/Backend.h"
 
@@ -15,6 +16,7 @@ struct Loaded {
     std::string problem;
 };
 
+#ifdef LUNAVEL_REPLAY_VIDEO_MODULE
 // Beside the running program first (the tool and its module are built and shipped together), then where the
 // build put the module (test programs run from other folders).
 std::vector<std::string> candidates() {
@@ -26,11 +28,10 @@ std::vector<std::string> candidates() {
         folder.erase(folder.find_last_of('/') + 1);
         paths.push_back(folder + "lunavel-replay-video.so");
     }
-#ifdef LUNAVEL_REPLAY_VIDEO_MODULE
     paths.push_back(LUNAVEL_REPLAY_VIDEO_MODULE);
-#endif
     return paths;
 }
+#endif
 
 Loaded load() {
     Loaded loaded;
