@@ -6,7 +6,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 cd "$LUNAVEL_ROOT"
 
 lunavel_apt_install build-essential cmake libgtest-dev libgmock-dev libbenchmark-dev libtinyxml2-dev \
-    android-liblog-dev pkg-config libopencv-dev libopencv-contrib-dev opencv-data chromium libavcodec-dev \
+    android-liblog-dev pkg-config libopencv-dev libopencv-contrib-dev opencv-data opencv-doc chromium libavcodec-dev \
     libavformat-dev libavutil-dev
 lunavel_comma_locale
 

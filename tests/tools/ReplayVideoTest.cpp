@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,58 @@ TEST_F(VideoTest, FramesBeforeTheStartFrameHaveNoSubject) {
     }
     EXPECT_EQ(tracked.stream.events[5].frame.trackingInfo.cropWindowWidth, 3 * shape_.square);
     EXPECT_NEAR(tracked.stream.events[20].frame.trackingInfo.centerPoint.x, path[20].x + 20.0f, 3.0f);
+}
+
+// A face from a photograph moving over noise: followed to within a few pixels, a 3x crop by default, no subject
+// while it is covered, and when a second face shows, the one nearest the last face is kept.
+TEST(FaceTracking, FollowsTheFaceNearestTheLastOne) {
+    const std::string photo = LUNAVEL_TEST_FACE_PHOTO;
+    if (!videoBuiltIn()) {
+        GTEST_SKIP() << "lunavel-replay was built without OpenCV: no video tests";
+    }
+    if (photo.empty() || !std::filesystem::exists(photo)) {
+        GTEST_SKIP() << "no face photograph: install Debian's opencv-doc (messi5.jpg) and configure again";
+    }
+    TestVideoShape shape;
+    shape.square = 84;
+    lunavel::testing::FaceVideoPlan plan;
+    plan.hidden = {10, 11, 12};
+    // Frame 12: the small face alone, so it is followed; 13: both, and the small one is still the nearest though
+    // it is not the largest; 30: both, far from the small one.
+    plan.secondFace = {12, 13, 30};
+    TempFolder folder;
+    const std::string video = folder.path() + "face.avi";
+    ASSERT_TRUE(lunavel::testing::writeMovingFace(video, photo, shape, plan)) << photo << " -> " << video;
+
+    std::string error;
+    const std::optional<TrackRequest> request = parseTrackRequest("faces", error);
+    ASSERT_TRUE(request) << error;
+    const TrackedVideo tracked = trackVideo(video, *request, Geometry{}, false);
+    const auto path = lunavel::testing::squarePath(shape);
+    ASSERT_EQ(tracked.stream.events.size(), path.size());
+    const float half = 0.5f * static_cast<float>(shape.square);
+    const float smallHalf = 0.35f * static_cast<float>(shape.square);
+    for (std::size_t k = 0; k < path.size(); ++k) {
+        SCOPED_TRACE("frame " + std::to_string(k));
+        const TrackingInfo& t = tracked.stream.events[k].frame.trackingInfo;
+        if (k == 10 || k == 11) {
+            EXPECT_FALSE(tracked.boxes[k].has_value());
+            EXPECT_EQ(t.centerPoint.x, 0.0f);
+            EXPECT_EQ(t.centerPoint.y, 0.0f);
+            EXPECT_EQ(t.cropWindowWidth, 0);
+            continue;
+        }
+        ASSERT_TRUE(tracked.boxes[k].has_value());
+        const Box& b = *tracked.boxes[k];
+        EXPECT_EQ(t.cropWindowWidth, static_cast<int32_t>(std::lround(3.0f * b.width)));
+        EXPECT_EQ(t.cropWindowHeight, static_cast<int32_t>(std::lround(3.0f * b.height)));
+        const bool small = k == 12 || k == 13;
+        const float x = small ? plan.secondAt.x + smallHalf : path[k].x + half;
+        const float y = small ? plan.secondAt.y + smallHalf : path[k].y + half;
+        // The cascade's 10% scale steps move a box's centre by up to 3 px.
+        EXPECT_NEAR(t.centerPoint.x, x, 4.0f);
+        EXPECT_NEAR(t.centerPoint.y, y, 4.0f);
+    }
 }
 
 // The whole run: preview frames and size, trajectory.csv that replays to the same results, report.html.

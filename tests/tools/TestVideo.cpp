@@ -62,6 +62,51 @@ bool writeMovingSquare(const std::string& path, const TestVideoShape& shape) {
     return true;
 }
 
+bool writeMovingFace(const std::string& path, const std::string& photo, const TestVideoShape& shape,
+                     const FaceVideoPlan& plan) {
+    // The player's face in messi5.jpg: the square that the frontal face cascade finds there, centred.
+    const cv::Mat image = cv::imread(photo, cv::IMREAD_COLOR);
+    if (image.cols != 548 || image.rows != 342) {
+        return false;
+    }
+    cv::Mat face;
+    cv::resize(image(cv::Rect(218, 87, 52, 52)), face, cv::Size(shape.square, shape.square), 0.0, 0.0,
+               cv::INTER_LINEAR);
+    cv::Mat small;
+    cv::resize(face, small, cv::Size(), 0.7, 0.7, cv::INTER_AREA);
+    cv::VideoWriter writer(path, cv::CAP_FFMPEG, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), shape.fps,
+                           cv::Size(shape.width, shape.height));
+    if (!writer.isOpened()) {
+        return false;
+    }
+    cv::RNG rng(12345);
+    cv::Mat background(shape.height, shape.width, CV_8UC3);
+    rng.fill(background, cv::RNG::UNIFORM, cv::Scalar::all(60), cv::Scalar::all(140));
+    cv::GaussianBlur(background, background, cv::Size(5, 5), 1.5);
+    cv::Mat frame;
+    cv::Mat noise(shape.height, shape.width, CV_8UC3);
+    const std::vector<SquarePosition> positions = squarePath(shape);
+    for (int k = 0; k < shape.frames; ++k) {
+        const SquarePosition& p = positions[static_cast<std::size_t>(k)];
+        const cv::Rect at(static_cast<int>(p.x), static_cast<int>(p.y), shape.square, shape.square);
+        background.copyTo(frame);
+        if (std::find(plan.hidden.begin(), plan.hidden.end(), k) != plan.hidden.end()) {
+            frame(at).setTo(cv::Scalar(90, 110, 120));
+        } else {
+            face.copyTo(frame(at));
+        }
+        if (std::find(plan.secondFace.begin(), plan.secondFace.end(), k) != plan.secondFace.end()) {
+            small.copyTo(frame(cv::Rect(static_cast<int>(plan.secondAt.x), static_cast<int>(plan.secondAt.y),
+                                        small.cols, small.rows)));
+        }
+        rng.fill(noise, cv::RNG::UNIFORM, cv::Scalar::all(0), cv::Scalar::all(12));
+        frame += noise;
+        writer.write(frame);
+    }
+    writer.release();
+    return true;
+}
+
 bool writeUndecodableVideo(const std::string& path, const TestVideoShape& shape) {
     if (!writeMovingSquare(path, shape)) {
         return false;
@@ -101,6 +146,9 @@ bool pngHasContent(const std::string& path) {
 #else
 
 bool writeMovingSquare(const std::string&, const TestVideoShape&) { return false; }
+bool writeMovingFace(const std::string&, const std::string&, const TestVideoShape&, const FaceVideoPlan&) {
+    return false;
+}
 bool writeUndecodableVideo(const std::string&, const TestVideoShape&) { return false; }
 bool pngHasContent(const std::string&) { return false; }
 

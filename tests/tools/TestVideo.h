@@ -1,4 +1,4 @@
-// Small videos made by the tests: a textured square moving over noise.
+// Small videos made by the tests: a textured square, or a face cut from a photograph, moving over noise.
 #ifndef LUNAVEL_TESTS_TEST_VIDEO_H
 #define LUNAVEL_TESTS_TEST_VIDEO_H
 
@@ -25,6 +25,19 @@ std::vector<SquarePosition> squarePath(const TestVideoShape& shape);
 
 // Writes the video (MJPEG in AVI) and returns false when OpenCV cannot write it.
 bool writeMovingSquare(const std::string& path, const TestVideoShape& shape);
+
+// What else happens in a moving face video: the frames where a flat patch covers the face, and the frames where
+// a smaller copy of the face shows at a fixed place.
+struct FaceVideoPlan {
+    std::vector<int> hidden;
+    std::vector<int> secondFace;
+    SquarePosition secondAt{10.0f, 10.0f};
+};
+
+// The face patch (shape.square px a side) moves along squarePath(shape); its face detection is centred on the
+// patch. Returns false when the photograph does not read as the expected one or OpenCV cannot write the video.
+bool writeMovingFace(const std::string& path, const std::string& photo, const TestVideoShape& shape,
+                     const FaceVideoPlan& plan);
 
 // A video whose container is intact but whose every frame is blank data: it opens, and nothing decodes.
 bool writeUndecodableVideo(const std::string& path, const TestVideoShape& shape);
