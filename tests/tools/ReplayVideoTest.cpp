@@ -138,7 +138,8 @@ TEST(FaceTracking, FollowsTheFaceNearestTheLastOne) {
     plan.secondFace = {12, 13, 30};
     TempFolder folder;
     const std::string video = folder.path() + "face.avi";
-    ASSERT_TRUE(lunavel::testing::writeMovingFace(video, photo, shape, plan)) << photo << " -> " << video;
+    ASSERT_TRUE(lunavel::testing::writeMovingFace(video, photo, shape, plan))
+        << photo << " is not the expected 548x342 photograph, or OpenCV cannot write " << video;
 
     std::string error;
     const std::optional<TrackRequest> request = parseTrackRequest("faces", error);
