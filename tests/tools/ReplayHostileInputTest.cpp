@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Cli.h"
+#include "ToolRun.h"
 #include "read/Input.h"
 #include "read/LineReader.h"
 #include "read/LogRouter.h"
@@ -34,6 +35,7 @@ namespace lunavel::replay {
 namespace {
 
 namespace fs = std::filesystem;
+using lunavel::testing::runReplay;
 
 const char* const kHeader = "centerPointX,centerPointY,cropWindowWidth,cropWindowHeight\n";
 
@@ -348,15 +350,6 @@ TEST(ReplayHostileInput, AnEngineTooLargeIsRefusedByName) {
     }
 }
 
-int runTool(std::vector<std::string> args) {
-    args.insert(args.begin(), "lunavel-replay");
-    std::vector<char*> argv;
-    for (std::string& arg : args) {
-        argv.push_back(arg.data());
-    }
-    return runMain(static_cast<int>(argv.size()), argv.data());
-}
-
 std::vector<std::string> filesIn(const std::string& folder) {
     std::vector<std::string> names;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
@@ -389,7 +382,7 @@ private:
 TEST(ReplayOutputFolder, AFullDiskLeavesNoHalfWrittenFile) {
     const lunavel::testing::TempFolder scratch;
     const std::string reference = scratch.path() + "reference";
-    ASSERT_EQ(runTool({"--out", reference}), 0);
+    ASSERT_EQ(runReplay({"--out", reference}), 0);
     const std::string full = scratch.path() + "full";
     fs::create_directories(full);
     // Room for results.csv of the scenario (17 kB), not for plot.svg as well.
@@ -398,7 +391,7 @@ TEST(ReplayOutputFolder, AFullDiskLeavesNoHalfWrittenFile) {
         GTEST_SKIP() << "no tmpfs can be mounted here";
     }
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(runTool({"--out", full}), 1);
+    EXPECT_EQ(runReplay({"--out", full}), 1);
     const std::string error = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(error.find("plot.svg: No space left on device"), std::string::npos) << error;
     for (const std::string& name : filesIn(full)) {
@@ -421,7 +414,7 @@ TEST(ReplayOutputFolder, ASweepTableOnAFullDiskEndsAtItsLastWholeRow) {
         delays += "," + std::to_string(d);
     }
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(runTool({"--out", full, "--sweep", delays}), 1);
+    EXPECT_EQ(runReplay({"--out", full, "--sweep", delays}), 1);
     const std::string error = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(error.find("sweep.csv: No space left on device (it holds every row finished before)"), std::string::npos)
         << error;
@@ -448,23 +441,23 @@ TEST(ReplayOutputFolder, ARerunLeavesNothingOfAnEarlierRun) {
     const std::string out = scratch.path() + "out";
     fs::create_directories(out);
     std::ofstream(out + "/notes.txt") << "mine";
-    ASSERT_EQ(runTool({"--out", out, "--dump"}), 0);
-    ASSERT_EQ(runTool({"--out", out, "--sweep", "gaussianSigma=1,2,3,4,5", "delay=0,1"}), 0);
+    ASSERT_EQ(runReplay({"--out", out, "--dump"}), 0);
+    ASSERT_EQ(runReplay({"--out", out, "--sweep", "gaussianSigma=1,2,3,4,5", "delay=0,1"}), 0);
     EXPECT_EQ(filesIn(out),
               (std::vector<std::string>{"notes.txt", "report.html", "sweep-tuning/tuning-001.xml",
                                         "sweep-tuning/tuning-002.xml", "sweep-tuning/tuning-003.xml",
                                         "sweep-tuning/tuning-004.xml", "sweep-tuning/tuning-005.xml", "sweep.csv"}));
-    ASSERT_EQ(runTool({"--out", out, "--sweep", "staticThres=1,2"}), 0);
+    ASSERT_EQ(runReplay({"--out", out, "--sweep", "staticThres=1,2"}), 0);
     EXPECT_EQ(filesIn(out), (std::vector<std::string>{"notes.txt", "report.html", "sweep-tuning/tuning-001.xml",
                                                       "sweep-tuning/tuning-002.xml", "sweep.csv"}));
     // A row replayed alone into the same folder keeps the tuning file it reads.
     const std::string row = out + "/sweep-tuning/tuning-002.xml";
     const std::string tuning = lunavel::testing::readWholeFile(row);
-    ASSERT_EQ(runTool({"--out", out, "--tuning", row}), 0);
+    ASSERT_EQ(runReplay({"--out", out, "--tuning", row}), 0);
     EXPECT_EQ(filesIn(out), (std::vector<std::string>{"notes.txt", "plot.svg", "report.html", "results.csv",
                                                       "sweep-tuning/tuning-002.xml"}));
     EXPECT_EQ(lunavel::testing::readWholeFile(row), tuning);
-    ASSERT_EQ(runTool({"--out", out, "--sweep", "delay=0,1,2"}), 0);
+    ASSERT_EQ(runReplay({"--out", out, "--sweep", "delay=0,1,2"}), 0);
     EXPECT_EQ(filesIn(out), (std::vector<std::string>{"notes.txt", "report.html", "sweep.csv"}));
     const std::string table = lunavel::testing::readWholeFile(out + "/sweep.csv");
     EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 4);
@@ -479,7 +472,7 @@ TEST(ReplayOutputFolder, ADumpThatCannotCreateItsFilesSaysSo) {
         GTEST_SKIP() << "no read-only tmpfs can be mounted here";
     }
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(runTool({"--out", out, "--dump"}), 1);
+    EXPECT_EQ(runReplay({"--out", out, "--dump"}), 1);
     const std::string error = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(error.find("--dump: the engine's recorder could not create"), std::string::npos) << error;
     EXPECT_NE(error.find("Read-only file system"), std::string::npos) << error;
@@ -510,7 +503,7 @@ TEST(ReplaySweepScale, ACapRefusesLargeGridsBeforeAnyWork) {
         std::vector<std::string> args = c.args;
         args.insert(args.end(), {"--out", out});
         ::testing::internal::CaptureStderr();
-        EXPECT_EQ(runTool(args), c.status);
+        EXPECT_EQ(runReplay(args), c.status);
         ::testing::internal::GetCapturedStderr();
         EXPECT_FALSE(fs::exists(out));
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Cli.h"
+#include "ToolRun.h"
 #include "read/Scenario.h"
 #include "run/Runner.h"
 #include "support/Fixtures.h"
@@ -15,21 +16,8 @@ namespace lunavel::replay {
 namespace {
 
 using lunavel::testing::readWholeFile;
+using lunavel::testing::runReplayCaptured;
 using lunavel::testing::TempFolder;
-
-int runQuietly(std::vector<std::string> args) {
-    args.insert(args.begin(), "lunavel-replay");
-    std::vector<char*> argv;
-    for (std::string& a : args) {
-        argv.push_back(a.data());
-    }
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    const int status = runMain(static_cast<int>(argv.size()), argv.data());
-    ::testing::internal::GetCapturedStdout();
-    ::testing::internal::GetCapturedStderr();
-    return status;
-}
 
 std::size_t count(const std::string& text, const std::string& what) {
     std::size_t n = 0;
@@ -41,7 +29,7 @@ std::size_t count(const std::string& text, const std::string& what) {
 
 TEST(Report, ARunWithoutVideoHasItsInputTuningFiguresAndPlotAndNothingFromOutside) {
     TempFolder out;
-    ASSERT_EQ(runQuietly({"--out", out.bare()}), 0);
+    ASSERT_EQ(runReplayCaptured({"--out", out.bare()}).status, 0);
     const std::string page = readWholeFile(out.path() + "report.html");
     EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
     EXPECT_NE(page.find("scenario"), std::string::npos);
@@ -58,7 +46,8 @@ TEST(Report, ARunWithoutVideoHasItsInputTuningFiguresAndPlotAndNothingFromOutsid
 
 TEST(Report, ASweepShowsEveryRowOfItsTable) {
     TempFolder out;
-    ASSERT_EQ(runQuietly({"--out", out.bare(), "--sweep", "gaussianSigma=2,5,8", "staticThres=10,20"}), 0);
+    ASSERT_EQ(runReplayCaptured({"--out", out.bare(), "--sweep", "gaussianSigma=2,5,8", "staticThres=10,20"}).status,
+              0);
     const std::string page = readWholeFile(out.path() + "report.html");
     const std::string csv = readWholeFile(out.path() + "sweep.csv");
     EXPECT_EQ(count(page, "<table class=\"sweep\">"), 1u);

@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Cli.h"
+#include "ToolRun.h"
 #include "engine/Smooth.h"
 #include "run/Tune.h"
 #include "support/Fixtures.h"
@@ -23,7 +23,9 @@
 namespace lunavel::replay {
 namespace {
 
+using lunavel::testing::runReplayCaptured;
 using lunavel::testing::TempFolder;
+using lunavel::testing::ToolRun;
 
 // A capture in the tool's CSV form, 1920x1080, a 400x300 window.
 std::string captureCsv(const std::vector<Point2f>& centres) {
@@ -66,31 +68,6 @@ std::string walkingCsv() {
 void writeFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // Runs the whole program, with its standard output and error kept.
-struct ProgramRun {
-    int status = 0;
-    std::string out;
-    std::string err;
-};
-
-ProgramRun runProgram(std::vector<std::string> args) {
-    args.insert(args.begin(), "lunavel-replay");
-    std::vector<char*> argv;
-    for (std::string& a : args) {
-        argv.push_back(a.data());
-    }
-    std::ostringstream out;
-    std::ostringstream err;
-    std::streambuf* oldOut = std::cout.rdbuf(out.rdbuf());
-    std::streambuf* oldErr = std::cerr.rdbuf(err.rdbuf());
-    ProgramRun run;
-    run.status = runMain(static_cast<int>(argv.size()), argv.data());
-    std::cout.rdbuf(oldOut);
-    std::cerr.rdbuf(oldErr);
-    run.out = out.str();
-    run.err = err.str();
-    return run;
-}
-
 class TuneTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -208,7 +185,7 @@ TEST_F(TuneTest, BudgetCapsTheTuningsTriedAndTheStartingTuningComesFirst) {
 
 TEST_F(TuneTest, RecommendedFileLoadsThroughTheLibraryWithItsValues) {
     const std::string out = folder_.path() + "out";
-    const ProgramRun run = runProgram(
+    const ToolRun run = runReplayCaptured(
         {"--tune", "--input", standing_, "--input", walking_, "--still", standing_, "--out", out, "--budget", "300"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("recommended: "), std::string::npos) << run.out;
@@ -252,8 +229,8 @@ TEST_F(TuneTest, RecommendedFileLoadsThroughTheLibraryWithItsValues) {
 
 TEST_F(TuneTest, TuneCsvHasARowPerTuningAndFrontSvgIsWholeXml) {
     const std::string out = folder_.path() + "out";
-    const ProgramRun run =
-        runProgram({"--tune", "--input", standing_, "--input", walking_, "--out", out, "--budget", "200"});
+    const ToolRun run =
+        runReplayCaptured({"--tune", "--input", standing_, "--input", walking_, "--out", out, "--budget", "200"});
     ASSERT_EQ(run.status, 0) << run.err;
 
     tinyxml2::XMLDocument svg;
@@ -294,7 +271,7 @@ TEST_F(TuneTest, OneAndEightThreadsWriteTheSameFiles) {
     std::string texts[2][3];
     for (int run = 0; run < 2; ++run) {
         const std::string out = folder_.path() + "out" + std::to_string(run);
-        const ProgramRun r = runProgram(
+        const ToolRun r = runReplayCaptured(
             {"--tune", "--input", standing_, "--input", walking_, "--out", out, "--threads", run == 0 ? "1" : "8"});
         ASSERT_EQ(r.status, 0) << r.err;
         int f = 0;
@@ -343,21 +320,21 @@ TEST_F(TuneTest, BadInputsAreRefusedWithTheirCauseAndLeaveNoFinalFile) {
         std::vector<std::string> args = c.args;
         args.insert(args.begin(), "--tune");
         args.insert(args.end(), {"--out", c.folder});
-        const ProgramRun run = runProgram(args);
+        const ToolRun run = runReplayCaptured(args);
         EXPECT_EQ(run.status, c.status);
         EXPECT_NE(run.err.find(c.cause), std::string::npos) << run.err;
         for (const char* name : {"pq_smooth.xml", "tune.csv", "front.svg"}) {
             EXPECT_FALSE(std::filesystem::exists(c.folder + "/" + name)) << name;
         }
     }
-    EXPECT_EQ(runProgram({"--still", standing_, "--input", standing_}).status, 2) << "--still without --tune";
+    EXPECT_EQ(runReplayCaptured({"--still", standing_, "--input", standing_}).status, 2) << "--still without --tune";
 }
 
 TEST_F(TuneTest, AFolderThatTakesNoFileFailsBeforeTheSearch) {
     // A folder in place of the tuning file's name: the probe write fails at once, and nothing else is written.
     const std::string out = folder_.path() + "out";
     std::filesystem::create_directories(out + "/pq_smooth.xml");
-    const ProgramRun run = runProgram({"--tune", "--input", standing_, "--out", out});
+    const ToolRun run = runReplayCaptured({"--tune", "--input", standing_, "--out", out});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("pq_smooth.xml: is a directory"), std::string::npos) << run.err;
     EXPECT_FALSE(std::filesystem::exists(out + "/tune.csv"));

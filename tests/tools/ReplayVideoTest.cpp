@@ -10,6 +10,7 @@
 
 #include "Cli.h"
 #include "TestVideo.h"
+#include "ToolRun.h"
 #include "read/VideoTracking.h"
 #include "run/Runner.h"
 #include "run/Sweep.h"
@@ -24,29 +25,10 @@
 namespace lunavel::replay {
 namespace {
 
+using lunavel::testing::runReplayCaptured;
 using lunavel::testing::TempFolder;
 using lunavel::testing::TestVideoShape;
-
-struct ToolRun {
-    int status = 0;
-    std::string out;
-    std::string err;
-};
-
-ToolRun runTool(std::vector<std::string> args) {
-    args.insert(args.begin(), "lunavel-replay");
-    std::vector<char*> argv;
-    for (std::string& a : args) {
-        argv.push_back(a.data());
-    }
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    ToolRun run;
-    run.status = runMain(static_cast<int>(argv.size()), argv.data());
-    run.out = ::testing::internal::GetCapturedStdout();
-    run.err = ::testing::internal::GetCapturedStderr();
-    return run;
-}
+using lunavel::testing::ToolRun;
 
 std::string boxArgument(const TestVideoShape& shape, const std::string& suffix = "") {
     const auto start = lunavel::testing::squarePath(shape).front();
@@ -175,7 +157,7 @@ TEST(FaceTracking, FollowsTheFaceNearestTheLastOne) {
 // The whole run: preview frames and size, trajectory.csv that replays to the same results, report.html.
 TEST_F(VideoTest, ATrackedRunWritesItsPreviewTrajectoryAndReportAndReplaysTheSame) {
     const std::string out = folder_.path() + "run";
-    const ToolRun run = runTool({"--video", video_, "--track", boxArgument(shape_), "--out", out});
+    const ToolRun run = runReplayCaptured({"--video", video_, "--track", boxArgument(shape_), "--out", out});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("report:"), std::string::npos);
     for (const char* name : {"trajectory.csv", "results.csv", "plot.svg", "preview.mp4", "report.html"}) {
@@ -201,11 +183,12 @@ TEST_F(VideoTest, ATrackedRunWritesItsPreviewTrajectoryAndReportAndReplaysTheSam
 
     // The same video and options give the same trajectory; replayed from it, the same results.
     const std::string again = folder_.path() + "again";
-    ASSERT_EQ(runTool({"--video", video_, "--track", boxArgument(shape_), "--out", again}).status, 0);
+    ASSERT_EQ(runReplayCaptured({"--video", video_, "--track", boxArgument(shape_), "--out", again}).status, 0);
     EXPECT_EQ(lunavel::testing::readWholeFile(out + "/trajectory.csv"),
               lunavel::testing::readWholeFile(again + "/trajectory.csv"));
     const std::string replayed = folder_.path() + "replayed";
-    const ToolRun replay = runTool({"--input", out + "/trajectory.csv", "--video", video_, "--out", replayed});
+    const ToolRun replay =
+        runReplayCaptured({"--input", out + "/trajectory.csv", "--video", video_, "--out", replayed});
     ASSERT_EQ(replay.status, 0) << replay.err;
     EXPECT_EQ(lunavel::testing::readWholeFile(out + "/results.csv"),
               lunavel::testing::readWholeFile(replayed + "/results.csv"));
@@ -216,8 +199,8 @@ TEST_F(VideoTest, ACompareTuningAddsAPanel) {
     const std::string tuning = folder_.path() + "b.xml";
     std::ofstream(tuning) << "<Smooth><gaussianSigma>2</gaussianSigma><staticThres>1</staticThres></Smooth>\n";
     const std::string out = folder_.path() + "ab";
-    const ToolRun run =
-        runTool({"--video", video_, "--track", boxArgument(shape_), "--compare-tuning", tuning, "--out", out});
+    const ToolRun run = runReplayCaptured(
+        {"--video", video_, "--track", boxArgument(shape_), "--compare-tuning", tuning, "--out", out});
     ASSERT_EQ(run.status, 0) << run.err;
 #ifdef LUNAVEL_REPLAY_WITH_OPENCV
     cv::VideoCapture preview(out + "/preview.mp4", cv::CAP_FFMPEG);
@@ -278,7 +261,7 @@ TEST_F(VideoTest, BadVideoInputIsReportedAndLeavesNoHalfWrittenFile) {
         std::vector<std::string> args = c.args;
         args.push_back("--out");
         args.push_back(out.bare());
-        const ToolRun run = runTool(args);
+        const ToolRun run = runReplayCaptured(args);
         EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
         EXPECT_NE(run.err.find(c.cause), std::string::npos) << run.err;
@@ -290,7 +273,8 @@ TEST_F(VideoTest, BadVideoInputIsReportedAndLeavesNoHalfWrittenFile) {
     }
     {
         SCOPED_TRACE("output folder that cannot be written");
-        const ToolRun run = runTool({"--video", video_, "--track", boxArgument(shape_), "--out", aFile + "/out"});
+        const ToolRun run =
+            runReplayCaptured({"--video", video_, "--track", boxArgument(shape_), "--out", aFile + "/out"});
         EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.err.find(aFile), std::string::npos) << run.err;
     }
@@ -397,7 +381,7 @@ TEST_F(VideoTest, TheOffsetShiftsThePairingAndTheVideoMustCoverIt) {
     for (const Case c : {Case{0, 0}, Case{10, 0}, Case{11, 1}, Case{-5, 0}}) {
         SCOPED_TRACE("offset " + std::to_string(c.offset));
         TempFolder out;
-        const ToolRun run = runTool(
+        const ToolRun run = runReplayCaptured(
             {"--input", csv, "--video", video_, "--video-offset", std::to_string(c.offset), "--out", out.bare()});
         EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_EQ(std::filesystem::exists(out.path() + "preview.mp4"), c.status == 0);
@@ -446,7 +430,7 @@ TEST_F(VideoTest, AWindowImageOfAnotherSizeScalesToTheVideo) {
         std::vector<std::string> args = {"--input",         csv,       "--video", video_,
                                          "--tracking-size", "640x480", "--out",   out.bare()};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        const ToolRun run = runTool(args);
+        const ToolRun run = runReplayCaptured(args);
         ASSERT_EQ(run.status, 0) << run.err;
 #ifdef LUNAVEL_REPLAY_WITH_OPENCV
         cv::VideoCapture preview(out.path() + "preview.mp4", cv::CAP_FFMPEG);
