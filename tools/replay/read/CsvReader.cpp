@@ -191,14 +191,7 @@ private:
                              std::to_string(fields.size()) + " fields where the header has " +
                                  std::to_string(fieldCount_));
         }
-        SmoothInfo info{};
-        info.frameIndex = rows_;
-        info.eisInfo.eisInputWidth = defaults_.eisInputWidth;
-        info.eisInfo.eisInputHeight = defaults_.eisInputHeight;
-        info.eisInfo.eisOutputWidth = defaults_.eisOutputWidth;
-        info.eisInfo.eisOutputHeight = defaults_.eisOutputHeight;
-        info.trackingInfo.trackingInputWidth = defaults_.trackingWidth;
-        info.trackingInfo.trackingInputHeight = defaults_.trackingHeight;
+        SmoothInfo info = frameWithGeometry(rows_, defaults_);
         for (std::size_t c = 0; c < kColumnCount; ++c) {
             if (position_[c] < 0) {
                 continue;

@@ -151,4 +151,16 @@ Stream loadInput(const std::string& path, const Geometry& defaults) {
     return collect(source);
 }
 
+SmoothInfo frameWithGeometry(int64_t frameIndex, const Geometry& geometry) {
+    SmoothInfo info{};
+    info.frameIndex = frameIndex;
+    info.eisInfo.eisInputWidth = geometry.eisInputWidth;
+    info.eisInfo.eisInputHeight = geometry.eisInputHeight;
+    info.eisInfo.eisOutputWidth = geometry.eisOutputWidth;
+    info.eisInfo.eisOutputHeight = geometry.eisOutputHeight;
+    info.trackingInfo.trackingInputWidth = geometry.trackingWidth;
+    info.trackingInfo.trackingInputHeight = geometry.trackingHeight;
+    return info;
+}
+
 }  // namespace lunavel::replay

@@ -66,6 +66,9 @@ struct Geometry {
     int32_t eisOutputHeight = 1080;
 };
 
+// A frame record numbered FRAMEINDEX with GEOMETRY's image sizes, no subject and no EIS displacement.
+SmoothInfo frameWithGeometry(int64_t frameIndex, const Geometry& geometry);
+
 struct Stream {
     std::string name;
     std::string format;  // "log", "csv" or "scenario"

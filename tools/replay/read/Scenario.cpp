@@ -91,14 +91,8 @@ Stream builtInScenario(const Geometry& geometry) {
         event.kind = EventKind::Frame;
         event.line = frame + 1;
         SmoothInfo& info = event.frame;
-        info.frameIndex = frame;
+        info = frameWithGeometry(frame, geometry);
         info.recordStatus = 1;
-        info.eisInfo.eisInputWidth = geometry.eisInputWidth;
-        info.eisInfo.eisInputHeight = geometry.eisInputHeight;
-        info.eisInfo.eisOutputWidth = geometry.eisOutputWidth;
-        info.eisInfo.eisOutputHeight = geometry.eisOutputHeight;
-        info.trackingInfo.trackingInputWidth = geometry.trackingWidth;
-        info.trackingInfo.trackingInputHeight = geometry.trackingHeight;
         if (!pose.lost) {
             info.trackingInfo.centerPoint = Point2f{onGrid((pose.x + jitterX) * sx), onGrid((pose.y + jitterY) * sy)};
         }

@@ -22,13 +22,9 @@ Event frameEvent(int64_t index, const VideoInfo& info, const Geometry& geometry,
     event.kind = EventKind::Frame;
     event.line = static_cast<int>(index + 1);
     SmoothInfo& frame = event.frame;
-    frame = SmoothInfo{};
-    frame.frameIndex = index;
+    frame = frameWithGeometry(index, geometry);
     frame.recordStatus = 1;
-    frame.eisInfo.eisInputWidth = geometry.eisInputWidth;
-    frame.eisInfo.eisInputHeight = geometry.eisInputHeight;
-    frame.eisInfo.eisOutputWidth = geometry.eisOutputWidth;
-    frame.eisInfo.eisOutputHeight = geometry.eisOutputHeight;
+    // The tracker works on the video's own frames.
     frame.trackingInfo.trackingInputWidth = info.width;
     frame.trackingInfo.trackingInputHeight = info.height;
     if (box) {

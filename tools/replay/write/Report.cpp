@@ -13,14 +13,8 @@ namespace lunavel::replay {
 
 namespace {
 
-std::string printed(const char* format, double value) {
-    if (std::isnan(value)) {
-        return "n/a";
-    }
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    return buffer;
-}
+// A figure of the page: "n/a" where there is none.
+std::string shown(const char* format, double value) { return std::isnan(value) ? "n/a" : printed(format, value); }
 
 std::string base64(const std::string& bytes) {
     static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -76,16 +70,16 @@ std::string summaryTable(const std::vector<ReportRun>& runs) {
         {"frames without subject", [](const ReportRun& r) { return std::to_string(r.summary->withoutSubject); }},
         {"held frames",
          [](const ReportRun& r) {
-             return std::to_string(r.summary->held) + " (" + printed("%.1f", r.summary->heldPercent) + " %)";
+             return std::to_string(r.summary->held) + " (" + shown("%.1f", r.summary->heldPercent) + " %)";
          }},
-        {"jitter, tracked (px/frame²)", [](const ReportRun& r) { return printed("%.3f", r.summary->trackedJitter); }},
-        {"jitter, smoothed (px/frame²)", [](const ReportRun& r) { return printed("%.3f", r.summary->smoothedJitter); }},
-        {"jitter reduction (%)", [](const ReportRun& r) { return printed("%.1f", r.summary->jitterReduction); }},
-        {"window to subject, mean (px)", [](const ReportRun& r) { return printed("%.2f", r.summary->meanDistance); }},
+        {"jitter, tracked (px/frame²)", [](const ReportRun& r) { return shown("%.3f", r.summary->trackedJitter); }},
+        {"jitter, smoothed (px/frame²)", [](const ReportRun& r) { return shown("%.3f", r.summary->smoothedJitter); }},
+        {"jitter reduction (%)", [](const ReportRun& r) { return shown("%.1f", r.summary->jitterReduction); }},
+        {"window to subject, mean (px)", [](const ReportRun& r) { return shown("%.2f", r.summary->meanDistance); }},
         {"window to subject, max (px)",
          [](const ReportRun& r) {
              return r.summary->results == 0 ? std::string("n/a")
-                                            : printed("%.2f", r.summary->maxDistance) + " at frame " +
+                                            : shown("%.2f", r.summary->maxDistance) + " at frame " +
                                                   frameOf(*r.run, r.summary->maxDistanceCall);
          }},
         {"longest hold (frames)",
@@ -105,7 +99,7 @@ std::string summaryTable(const std::vector<ReportRun>& runs) {
                  return std::string("n/a");
              }
              const Hold& h = s.holds[*s.worstDrift];
-             return printed("%.2f", h.maxDrift) + " at frame " + frameOf(*r.run, h.maxDriftCall);
+             return shown("%.2f", h.maxDrift) + " at frame " + frameOf(*r.run, h.maxDriftCall);
          }},
     };
     std::vector<std::string> head{"figure"};
@@ -126,7 +120,7 @@ std::string summaryTable(const std::vector<ReportRun>& runs) {
             if (h.walkedAway) {
                 out += "<p class=\"warning\">" + markupEscaped(r.label) + ": the window stayed held for " +
                        std::to_string(h.length) + " frames (frames " + frameOf(*r.run, h.firstCall) + " to " +
-                       frameOf(*r.run, h.lastCall) + ") while its subject moved up to " + printed("%.2f", h.maxDrift) +
+                       frameOf(*r.run, h.lastCall) + ") while its subject moved up to " + shown("%.2f", h.maxDrift) +
                        " px away, out of the central half of the crop</p>\n";
             }
         }
@@ -151,15 +145,15 @@ std::string tuningTable(const std::vector<ReportRun>& runs) {
     row("delayNum", [](const ReportRun& r) { return std::to_string(r.run->engines.front().delayNum); });
     row("streamType", [](const ReportRun& r) { return std::to_string(r.run->engines.front().streamType); });
     row("buffer length (frames)", [](const ReportRun& r) { return std::to_string(r.run->engines.front().bufferLen); });
-    row("gaussianSigma (frames)", [](const ReportRun& r) { return printed("%g", r.run->engines.front().sigma); });
+    row("gaussianSigma (frames)", [](const ReportRun& r) { return shown("%g", r.run->engines.front().sigma); });
     row("staticThres (px)",
-        [](const ReportRun& r) { return printed("%g", static_cast<double>(r.run->engines.front().staticThres)); });
+        [](const ReportRun& r) { return shown("%g", static_cast<double>(r.run->engines.front().staticThres)); });
     row("distanceThres (px)",
-        [](const ReportRun& r) { return printed("%g", static_cast<double>(r.run->engines.front().distanceThres)); });
+        [](const ReportRun& r) { return shown("%g", static_cast<double>(r.run->engines.front().distanceThres)); });
     row("coordinate", [](const ReportRun& r) { return std::to_string(r.run->engines.front().outputCoordType); });
     row("holdRadius (px)", [](const ReportRun& r) {
         const float radius = r.run->engines.front().holdRadius;
-        return printed("%g", static_cast<double>(radius)) + (radius > 0.0f ? "" : " (off)");
+        return shown("%g", static_cast<double>(radius)) + (radius > 0.0f ? "" : " (off)");
     });
     row("resetOnLost", [](const ReportRun& r) {
         const int32_t on = r.run->engines.front().resetOnLost;
@@ -187,7 +181,7 @@ std::string videoSection(const PreviewFile& preview) {
     const std::string name = std::filesystem::path(preview.path).filename().string();
     std::string out = "<p>" + markupEscaped(name) + ": " + std::to_string(preview.frames) + " frames, " +
                       std::to_string(preview.width) + "x" + std::to_string(preview.height) + ", " +
-                      printed("%g", preview.fps) + " frames/s, " + markupEscaped(preview.codec) +
+                      shown("%g", preview.fps) + " frames/s, " + markupEscaped(preview.codec) +
                       ". Left: the whole frame with the tracker's box and centre (blue) and the returned window "
                       "(orange; dashed while held, red while held with the subject outside its central half). "
                       "Right: what the viewer sees.</p>\n";

@@ -4,15 +4,11 @@
 
 namespace lunavel::replay {
 
-namespace {
-
 std::string printed(const char* format, double value) {
-    char buffer[48];
+    char buffer[64];
     std::snprintf(buffer, sizeof buffer, format, value);
     return buffer;
 }
-
-}  // namespace
 
 std::string csvField(const std::string& text) {
     if (text.find_first_of(",\"\n\r") == std::string::npos) {

@@ -10,6 +10,9 @@ namespace lunavel::replay {
 // A CSV field, quoted when it holds a comma, a quote or a line break.
 std::string csvField(const std::string& text);
 
+// VALUE through a printf format that takes one double.
+std::string printed(const char* format, double value);
+
 // A figure of a table: six decimals.
 std::string figure(double value);
 

@@ -4,15 +4,11 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "write/TextFormat.h"
+
 namespace lunavel::replay {
 
 namespace {
-
-std::string printed(const char* format, double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    return buffer;
-}
 
 std::string count(std::size_t value) { return std::to_string(value); }
 
