@@ -38,10 +38,9 @@ void filterApply(benchmark::State& state, int32_t delayNum) {
     const AlgoInfo algo{delayNum, 0, 0};
     // The filter the engine builds from its (default) tuning.
     const std::unique_ptr<SmoothInterface> engine = createSmooth(&algo);
-    const TuningInForce tuning = static_cast<const Smooth&>(*engine).view().tuning;
-    const int32_t bufferLen = tuning.bufferLen;
-    const std::unique_ptr<Filter> filter =
-        buildTrajectoryFilter(delayNum, bufferLen, tuning.sigma, tuning.staticThres, tuning.holdRadius);
+    const SmoothView view = static_cast<const Smooth&>(*engine).view();
+    const int32_t bufferLen = view.bufferLen;
+    const std::unique_ptr<Filter> filter = buildTrajectoryFilter(delayNum, bufferLen, view.tuning);
 
     // Every window of bufferLen consecutive frames of the looped stream, in stream order, so
     // that the gate goes through its states as it does in the engine.

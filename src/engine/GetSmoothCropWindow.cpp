@@ -63,7 +63,7 @@ int32_t Smooth::getSmoothCropWindow(const SmoothInfo* smoothInfo, SmoothOutput* 
     if (checkSmoothInfo(*smoothInfo) != 0) {
         buffer.clear();
         curItemIdx = 0;
-        if (resetOnLost == 1) {
+        if (tuning.resetOnLost == 1) {
             // The next run starts from its own frames, not from the point held before the gap.
             filter->reset();
         }
@@ -101,7 +101,7 @@ int32_t Smooth::getSmoothCropWindow(const SmoothInfo* smoothInfo, SmoothOutput* 
         buffer.popFront();
         --curItemIdx;
     }
-    fitToOutImageBound(outputCoordType, outputItem, *smoothOutput);
+    fitToOutImageBound(tuning.outputCoordType, outputItem, *smoothOutput);
 
     const auto elapsed = std::chrono::steady_clock::now() - start;
     const double timeCost =

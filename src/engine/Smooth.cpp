@@ -18,11 +18,6 @@ bool Smooth::isBuildable(const AlgoInfo* info) {
     return info != nullptr && info->delayNum >= 0 && info->delayNum <= kLargestDelay;
 }
 
-int32_t effectiveBufferLength(int32_t tunedLength, int32_t delayNum) {
-    const int64_t smallest = static_cast<int64_t>(delayNum) + 2;
-    return tunedLength < smallest ? static_cast<int32_t>(smallest) : tunedLength;
-}
-
 Smooth::Smooth(const AlgoInfo* info, const EngineOptions& options)
     : algoInfo(*info),
       xmlDoc(true, tinyxml2::PRESERVE_WHITESPACE),
@@ -32,35 +27,33 @@ Smooth::Smooth(const AlgoInfo* info, const EngineOptions& options)
     checkAlgoInfo(algoInfo);
     buffer.clear();
     curItemIdx = 0;
-    readConfigFromXML(options.tuningPath);
+    readConfigFromXML(options);
 
-    bufferLen = effectiveBufferLength(algoInfo.delayNum != 0 ? BufferLen_delay : BufferLen_noDelay, algoInfo.delayNum);
+    bufferLen = tuning.bufferLength(algoInfo.delayNum);
     if (!buffer.allocate(static_cast<std::size_t>(bufferLen))) {
         // No memory for the history: the engine stays incomplete and createSmooth refuses it.
         return;
     }
 
-    filter = buildTrajectoryFilter(algoInfo.delayNum, bufferLen, sigma, staticThres, holdRadius);
+    filter = buildTrajectoryFilter(algoInfo.delayNum, bufferLen, tuning);
 
     dumper = std::make_unique<CsvDumper>(options.recorderEnabled,
-                                         options.recorderFolder ? *options.recorderFolder : dumpFilePath);
+                                         options.recorderFolder ? *options.recorderFolder : tuning.dumpFilePath);
     dumper->addFile(originalKey, "original x,original y");
     dumper->addFile(smoothedKey, "smoothed x,smoothed y");
 }
 
-std::unique_ptr<Filter> buildTrajectoryFilter(int32_t delayNum, int32_t bufferLen, double sigma, float staticThres,
-                                              float holdRadius) {
+std::unique_ptr<Filter> buildTrajectoryFilter(int32_t delayNum, int32_t bufferLen, const Tuning& tuning) {
     const int32_t startIdx = static_cast<int32_t>(static_cast<int64_t>(delayNum) - bufferLen + 1);
-    return std::make_unique<GaussianFilter>(startIdx, delayNum, truncateToInt32(sigma), staticThres, holdRadius);
+    return std::make_unique<GaussianFilter>(startIdx, delayNum, truncateToInt32(tuning.sigma), tuning.staticThres,
+                                            tuning.holdRadius);
 }
 
 SmoothView Smooth::view() const {
-    const TuningInForce tuning{BufferLen_delay, BufferLen_noDelay, staticThres, distanceThres, sigma,
-                               outputCoordType, dumpFilePath,      bufferLen,   holdRadius,    resetOnLost};
     // After a full buffer's drop the cursor has moved back with the frames, so the output frame is always
     // the one just before the cursor.
     const BufferItem* outputItem = curItemIdx > 0 ? &buffer[static_cast<std::size_t>(curItemIdx - 1)] : nullptr;
-    return SmoothView{algoInfo, tuning, buffer.empty() ? nullptr : &buffer.back(), outputItem};
+    return SmoothView{algoInfo, tuning, bufferLen, buffer.empty() ? nullptr : &buffer.back(), outputItem};
 }
 
 int32_t Smooth::checkAlgoInfo(const AlgoInfo& info) {

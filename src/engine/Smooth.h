@@ -24,11 +24,11 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "SmoothAlgo.h"
 #include "common/FrameQueue.h"
 #include "diagnostics/CsvDumper.h"
+#include "engine/Tuning.h"
 #include "filters/Filter.h"
 
 namespace lunavel {
@@ -37,34 +37,25 @@ namespace lunavel {
 inline constexpr const char* kTuningFilePath = "/odm/etc/camera/smooth/pq_smooth.xml";
 
 // How an engine is built. The exported functions always use the defaults; tests
-// and tools hand in another tuning file or switch the recorder on.
+// and tools hand in another tuning file or a tuning, or switch the recorder on.
 struct EngineOptions {
     std::string tuningPath = kTuningFilePath;
+    // When set, the engine takes this tuning as it is and reads no file; it logs the "XMLConfig" lines when the
+    // tuning's fromFile is set, as for a file it read.
+    std::optional<Tuning> tuning;
     bool recorderEnabled = false;
     // Replaces the tuning's dumpFilePath as the recorder's folder when set.
     std::optional<std::string> recorderFolder;
 };
 
-// The tuning an engine works by: the values read from the tuning file (or their defaults), under the labels of
-// the "XMLConfig" line, and the buffer length chosen from them for the engine's delayNum.
-struct TuningInForce {
-    int32_t BufferLen_delay;
-    int32_t BufferLen_noDelay;
-    float staticThres;
-    float distanceThres;
-    double sigma;
-    int32_t outputCoordType;
-    std::string_view dumpFilePath;
-    int32_t bufferLen;
-    float holdRadius;
-    int32_t resetOnLost;
-};
-
 // What tools and benchmarks read of an engine. The pointers are valid until the engine's next call, and the
-// tuning's dumpFilePath while the engine lives.
+// tuning while the engine lives.
 struct SmoothView {
     AlgoInfo algoInfo;
-    TuningInForce tuning;
+    // The values read from the tuning file (or their defaults, or the tuning handed in).
+    const Tuning& tuning;
+    // The buffer length chosen from them for the engine's delayNum.
+    int32_t bufferLen;
     // The frame the last accepted call appended, its centre mapped; null when the history is empty.
     const BufferItem* newestItem;
     // The frame of the last result, its centre mapped and smoothed; null when no frame has been output since
@@ -101,7 +92,8 @@ public:
 private:
     int32_t checkAlgoInfo(const AlgoInfo& info);
     int32_t checkSmoothInfo(const SmoothInfo& info);
-    void readConfigFromXML(const std::string& path);
+    // The tuning handed in, or the file's; logs the "XMLConfig" lines when a file's values are in force.
+    void readConfigFromXML(const EngineOptions& options);
     // Copies the record to use into a new item at the back of the buffer and maps it.
     BufferItem& appendFrame(const SmoothInfo& hostInfo);
     Point2f warmUpMean() const;
@@ -111,18 +103,8 @@ private:
     AlgoInfo algoInfo;
     // The parsed tuning file, kept for the engine's life.
     tinyxml2::XMLDocument xmlDoc;
-    // The tuning, under the labels of the "XMLConfig" line; fixed once built. The buffer lengths as read, for
-    // delayNum other than 0 and for delayNum 0.
-    int32_t BufferLen_delay = 0;
-    int32_t BufferLen_noDelay = 0;
-    float staticThres = 0.0f;     // static gate threshold, pixels of spread
-    float distanceThres = 0.0f;   // read and logged; the Gaussian filter does not use it
-    double sigma = 0.0;           // kernel width in frames, truncated to whole frames for the filter
-    int32_t outputCoordType = 0;  // 1: results rescaled by EIS input width / EIS output width
-    std::string dumpFilePath;     // the recorder's folder
-    // Opt-in: the held window's dead zone in EIS output px (> 0 is on), and the clean start (1 is on).
-    float holdRadius = 0.0f;
-    int32_t resetOnLost = 0;
+    // The tuning, under the labels of the "XMLConfig" line; fixed once built.
+    Tuning tuning;
     // The trajectory recorder; built switched off by the exported functions.
     std::unique_ptr<CsvDumper> dumper;
     // Frames the filter works on: the tuned length for this delayNum, never below delayNum + 2.
@@ -142,13 +124,10 @@ private:
 std::unique_ptr<SmoothInterface> createSmooth(const AlgoInfo* algoInfo);
 std::unique_ptr<SmoothInterface> createSmooth(const AlgoInfo* algoInfo, const EngineOptions& options);
 
-// Buffer length the engine uses for a tuned length and delay: never below delayNum + 2.
-int32_t effectiveBufferLength(int32_t tunedLength, int32_t delayNum);
-
 // The filter an engine builds: a GaussianFilter over bufferLen frames with the kernel offsets
-// delayNum - bufferLen + 1 .. delayNum (0 is the output frame) and sigma truncated to whole frames.
-std::unique_ptr<Filter> buildTrajectoryFilter(int32_t delayNum, int32_t bufferLen, double sigma, float staticThres,
-                                              float holdRadius);
+// delayNum - bufferLen + 1 .. delayNum (0 is the output frame), sigma truncated to whole frames, and the
+// tuning's gate and opt-in keys.
+std::unique_ptr<Filter> buildTrajectoryFilter(int32_t delayNum, int32_t bufferLen, const Tuning& tuning);
 
 }  // namespace lunavel
 

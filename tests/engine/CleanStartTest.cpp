@@ -89,7 +89,7 @@ TEST(CleanStart, TheRunAfterAGapStartsFromItsOwnFrames) {
             EXPECT_LT(distance(runs.after[r], 1200.0f, 700.0f), 1.5);
         }
         // The first filtered result continues from the result before it, the run's own warm-up mean.
-        const std::size_t firstFiltered = static_cast<std::size_t>(engine->view().tuning.bufferLen - 1 - delayNum);
+        const std::size_t firstFiltered = static_cast<std::size_t>(engine->view().bufferLen - 1 - delayNum);
         EXPECT_TRUE(samePoint(runs.after[firstFiltered], runs.after[firstFiltered - 1]));
         EXPECT_FALSE(samePoint(runs.after[firstFiltered], held));
     }
@@ -106,7 +106,7 @@ TEST(CleanStart, WithoutItTheFilterGoesBackToThePointHeldBeforeTheGap) {
             SCOPED_TRACE(path + ", delayNum " + std::to_string(delayNum));
             const auto engine = engineWith(delayNum, path);
             const Runs runs = lostAndFoundElsewhere(*engine);
-            const std::size_t firstFiltered = static_cast<std::size_t>(engine->view().tuning.bufferLen - 1 - delayNum);
+            const std::size_t firstFiltered = static_cast<std::size_t>(engine->view().bufferLen - 1 - delayNum);
             // 830 px from the subject, held from before the gap.
             EXPECT_TRUE(samePoint(runs.after[firstFiltered], runs.before.back()));
             EXPECT_GT(distance(runs.after.back(), 1200.0f, 700.0f), 800.0);

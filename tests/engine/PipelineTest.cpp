@@ -141,7 +141,7 @@ TEST(Pipeline, WithADelayResultsBelongToEarlierFrames) {
     for (const Case c : {Case{1, 3}, Case{2, 5}, Case{3, 7}}) {
         SCOPED_TRACE(c.delayNum);
         Engine engine(c.delayNum);
-        ASSERT_EQ(engine.smooth->view().tuning.bufferLen, c.bufferLen);
+        ASSERT_EQ(engine.smooth->view().bufferLen, c.bufferLen);
         std::vector<Step> steps;
         for (std::size_t i = 0; i < kStill.size(); ++i) {
             steps.push_back(engine.feed(makeFrame(static_cast<int64_t>(i + 1), kStill[i], 500.0f)));
@@ -302,7 +302,7 @@ TEST(Pipeline, ATooShortTunedBufferIsLengthenedToDelayPlusTwo) {
         SCOPED_TRACE(c.tuning);
         const TempFile file(c.tuning);
         Engine engine(c.delayNum, 0, file.path());
-        ASSERT_EQ(engine.smooth->view().tuning.bufferLen, c.bufferLen);
+        ASSERT_EQ(engine.smooth->view().bufferLen, c.bufferLen);
         for (int call = 1; call <= 8; ++call) {
             SCOPED_TRACE(call);
             const Step step = engine.feed(makeFrame(call, 600.0f + static_cast<float>(call), 500.0f));

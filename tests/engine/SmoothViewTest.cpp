@@ -39,7 +39,7 @@ TEST(SmoothView, ShowsTheTuningInForce) {
     EXPECT_EQ(view.tuning.BufferLen_delay, 2);
     EXPECT_EQ(view.tuning.BufferLen_noDelay, 9);
     // The tuned length 2 is below delayNum + 2.
-    EXPECT_EQ(view.tuning.bufferLen, 4);
+    EXPECT_EQ(view.bufferLen, 4);
     EXPECT_EQ(view.tuning.sigma, 2.5);
     EXPECT_EQ(view.tuning.staticThres, 7.5f);
     EXPECT_EQ(view.tuning.distanceThres, 40.0f);

@@ -57,7 +57,7 @@ TEST(Tuning, WithoutAFileTheDefaultsStandSilently) {
         SCOPED_TRACE(delayNum);
         const Built built = build(delayNum, kNoTuningFile);
         EXPECT_TRUE(built.xmlConfigLines.empty());
-        EXPECT_EQ(built.engine->view().tuning.bufferLen, delayNum == 0 ? 5 : 2 * delayNum + 1);
+        EXPECT_EQ(built.engine->view().bufferLen, delayNum == 0 ? 5 : 2 * delayNum + 1);
         EXPECT_EQ(built.engine->view().tuning.staticThres, 20.0f);
         EXPECT_EQ(built.engine->view().tuning.distanceThres, 100.0f);
         EXPECT_EQ(built.engine->view().tuning.sigma, 5.0);
@@ -138,7 +138,7 @@ TEST(Tuning, EachElementSetsItsMember) {
         const Built built = build(c.delayNum, file.path());
         ASSERT_EQ(built.xmlConfigLines.size(), 1u);
         EXPECT_EQ(built.xmlConfigLines[0], c.line);
-        EXPECT_EQ(built.engine->view().tuning.bufferLen, c.bufferLength);
+        EXPECT_EQ(built.engine->view().bufferLen, c.bufferLength);
         const auto& filter = static_cast<const GaussianFilter&>(built.engine->trajectoryFilter());
         EXPECT_EQ(filter.windowLen(), static_cast<uint32_t>(c.bufferLength));
     }

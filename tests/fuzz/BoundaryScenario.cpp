@@ -364,7 +364,7 @@ private:
             fail("the handle's engine is not the library's engine");
             return;
         }
-        const int64_t bufferLen = smooth->view().tuning.bufferLen;
+        const int64_t bufferLen = smooth->view().bufferLen;
         const int64_t delay = model_.delayNum;
         if (bufferLen < delay + 2) {
             fail("buffer length below delayNum + 2", bufferLen, delay);

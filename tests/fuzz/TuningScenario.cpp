@@ -62,7 +62,7 @@ std::string feedEngine(const std::string& tuningPath, int32_t delayNum, int32_t 
     if (engine == nullptr) {
         return describe(delayNum, -1, "no engine built");
     }
-    if (engine->view().tuning.bufferLen != expectedLength) {
+    if (engine->view().bufferLen != expectedLength) {
         return describe(delayNum, -1, "buffer length is not the tuned one");
     }
 
@@ -94,7 +94,7 @@ std::string feedEngine(const std::string& tuningPath, int32_t delayNum, int32_t 
         if (output.isResultValid != (acceptedSinceDrop > static_cast<uint64_t>(delayNum))) {
             return describe(delayNum, i, "result at the wrong time");
         }
-        if (engine->frames().size() >= static_cast<std::size_t>(engine->view().tuning.bufferLen)) {
+        if (engine->frames().size() >= static_cast<std::size_t>(engine->view().bufferLen)) {
             return describe(delayNum, i, "buffer holds bufferLen frames between calls");
         }
         if (output.isResultValid) {

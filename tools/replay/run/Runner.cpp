@@ -103,7 +103,7 @@ public:
         settings.delayNum = view.algoInfo.delayNum;
         settings.streamType = view.algoInfo.streamType;
         settings.platform = view.algoInfo.platform;
-        settings.bufferLen = view.tuning.bufferLen;
+        settings.bufferLen = view.bufferLen;
         settings.sigma = view.tuning.sigma;
         settings.staticThres = view.tuning.staticThres;
         settings.distanceThres = view.tuning.distanceThres;
