@@ -9,7 +9,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 lunavel_apt_install build-essential cmake libtinyxml2-dev android-liblog-dev libgtest-dev libgmock-dev \
     libbenchmark-dev libopencv-dev libopencv-contrib-dev opencv-data opencv-doc pkg-config libavcodec-dev \
-    libavformat-dev libavutil-dev
+    libavformat-dev libavutil-dev emscripten
 
 echo "== build"
 cmake -S "$LUNAVEL_ROOT" -B "$LUNAVEL_ROOT/build/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -16,7 +16,7 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 
 echo "-- AddressSanitizer + UndefinedBehaviorSanitizer: the whole suite"
 cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUNAVEL_WERROR=ON -DLUNAVEL_SANITIZE=address \
-    -DLUNAVEL_BUILD_BENCH=OFF
+    -DLUNAVEL_BUILD_BENCH=OFF -DLUNAVEL_PAGE_ENGINE=OFF
 cmake --build build/asan -j "$(lunavel_jobs)"
 ctest --test-dir build/asan --output-on-failure -j "$(lunavel_jobs)"
 

@@ -9,6 +9,6 @@ lunavel_apt_install clang cmake libgtest-dev libgmock-dev libtinyxml2-dev androi
 
 build=build/clang
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUNAVEL_WERROR=ON -DCMAKE_CXX_COMPILER=clang++ \
-    -DLUNAVEL_BUILD_BENCH=OFF
+    -DLUNAVEL_BUILD_BENCH=OFF -DLUNAVEL_PAGE_ENGINE=OFF
 cmake --build "$build" -j "$(lunavel_jobs)"
 ctest --test-dir "$build" --output-on-failure -j "$(lunavel_jobs)"

@@ -1,12 +1,12 @@
 #include "diagnostics/PrintLog.h"
 #include "engine/Smooth.h"
-#include "engine/TuningFile.h"
+#include "engine/Tuning.h"
 #include "filters/HoldRadius.h"
 
 namespace lunavel {
 
 void Smooth::readConfigFromXML(const EngineOptions& options) {
-    tuning = options.tuning ? *options.tuning : readTuningFile(xmlDoc, options.tuningPath, algoInfo.delayNum);
+    tuning = options.tuning ? *options.tuning : tuningFromFile(options);
     if (!tuning.fromFile) {
         return;
     }

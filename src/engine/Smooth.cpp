@@ -20,7 +20,7 @@ bool Smooth::isBuildable(const AlgoInfo* info) {
 
 Smooth::Smooth(const AlgoInfo* info, const EngineOptions& options)
     : algoInfo(*info),
-      xmlDoc(true, tinyxml2::PRESERVE_WHITESPACE),
+      // xmlDoc (entity processing on, whitespace preserved) is initialised where Smooth.h declares it.
       originalKey("trajectory_original"),
       smoothedKey("trajectory_smoothed") {
     LUNAVEL_LOGI(logfmt::kBuildTime, __DATE__, __TIME__);

@@ -18,8 +18,6 @@
 #ifndef LUNAVEL_SMOOTH_H
 #define LUNAVEL_SMOOTH_H
 
-#include <tinyxml2.h>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -30,6 +28,12 @@
 #include "diagnostics/CsvDumper.h"
 #include "engine/Tuning.h"
 #include "filters/Filter.h"
+
+// LUNAVEL_NO_TUNING_FILE: the engine built without the tuning file's reader (no tinyxml2), as the report page runs
+// it; it is only ever handed its tuning (EngineOptions::tuning), and one handed none finds no file.
+#if !defined(LUNAVEL_NO_TUNING_FILE)
+#include "engine/TuningFile.h"
+#endif
 
 namespace lunavel {
 
@@ -101,8 +105,16 @@ private:
     // The creation parameters: delayNum (look-ahead in frames), platform, streamType (1 with recordStatus 0
     // repeats the newest buffered record).
     AlgoInfo algoInfo;
+    // The tuning of the file at options.tuningPath (none in a build without the reader).
+#if defined(LUNAVEL_NO_TUNING_FILE)
+    Tuning tuningFromFile(const EngineOptions&) const { return Tuning::defaults(algoInfo.delayNum); }
+#else
     // The parsed tuning file, kept for the engine's life.
-    tinyxml2::XMLDocument xmlDoc;
+    tinyxml2::XMLDocument xmlDoc{true, tinyxml2::PRESERVE_WHITESPACE};
+    Tuning tuningFromFile(const EngineOptions& options) {
+        return readTuningFile(xmlDoc, options.tuningPath, algoInfo.delayNum);
+    }
+#endif
     // The tuning, under the labels of the "XMLConfig" line; fixed once built.
     Tuning tuning;
     // The trajectory recorder; built switched off by the exported functions.

@@ -1,6 +1,8 @@
 #include "engine/Tuning.h"
 
+#if !defined(LUNAVEL_NO_TUNING_FILE)
 #include <tinyxml2.h>
+#endif
 
 #include <cmath>
 #include <cstdio>
@@ -113,6 +115,7 @@ bool setTuningNumber(Tuning& tuning, const TuningKeySpec& key, double value) {
     return false;
 }
 
+#if !defined(LUNAVEL_NO_TUNING_FILE)
 bool setTuningText(Tuning& tuning, const TuningKeySpec& key, const char* text) {
     if (text == nullptr) {
         return false;
@@ -126,6 +129,7 @@ bool setTuningText(Tuning& tuning, const TuningKeySpec& key, const char* text) {
     }
     return false;
 }
+#endif
 
 std::string tuningText(const Tuning& tuning, const TuningKeySpec& key) {
     char text[64];

@@ -81,7 +81,9 @@ bool setTuningNumber(Tuning& tuning, const TuningKeySpec& key, double value);
 
 // Sets the key from TEXT exactly as the engine's reader converts an element's text (a text key takes it as it
 // is): false, and TUNING unchanged, when the text does not convert.
+#if !defined(LUNAVEL_NO_TUNING_FILE)
 bool setTuningText(Tuning& tuning, const TuningKeySpec& key, const char* text);
+#endif
 
 // The value as a tuning file would hold it, read back to the same value.
 std::string tuningText(const Tuning& tuning, const TuningKeySpec& key);

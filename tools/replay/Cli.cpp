@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "Capture.h"
 #include "TuneCommand.h"
 #include "read/Numbers.h"
 #include "read/Scenario.h"
@@ -95,10 +96,17 @@ int replayOne(const Options& options, const RunConfig& config) {
     // Read and run event by event: the run keeps a small record per frame, never the input.
     Stream described;
     StreamRunner runner(config, true);
+    std::optional<page::CaptureWriter> capture;
+    if (liveTunerBuiltIn()) {
+        capture.emplace();
+    }
     if (options.inputs.empty()) {
         described = builtInScenario(options.geometry);
         for (const Event& event : described.events) {
             runner.take(event);
+            if (capture) {
+                capture->add(event);
+            }
         }
         described.events.clear();
     } else {
@@ -106,6 +114,9 @@ int replayOne(const Options& options, const RunConfig& config) {
         Event event;
         while (source.next(event)) {
             runner.take(event);
+            if (capture) {
+                capture->add(event);
+            }
         }
         described.name = source.name();
         described.format = source.format();
@@ -139,6 +150,8 @@ int replayOne(const Options& options, const RunConfig& config) {
     report.runs.push_back(ReportRun{"this run", options.tuning, &run, &summary});
     report.plotSvg = plot;
     report.outputs = {"results.csv", "plot.svg"};
+    report.tuner =
+        TunerInput{capture ? capture->bytes() : std::string(), options.replayArguments, options.delay.has_value()};
     const std::string reportPath = joined(options.out, "report.html");
     writeWholeFile(reportPath, reportHtml(report));
 
@@ -323,6 +336,7 @@ Options parseArguments(const std::vector<std::string>& args) {
     bool eisOutputGiven = false;
     std::optional<double> cropScale;
     for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::size_t first = i;
         std::string option = args[i];
         std::optional<std::string> inlineValue;
         if (option.rfind("--", 0) == 0 && option.find('=') != std::string::npos) {
@@ -410,6 +424,9 @@ Options parseArguments(const std::vector<std::string>& args) {
             eisOutputGiven = true;
         } else {
             throw UsageError("unknown argument \"" + args[i] + "\"");
+        }
+        if (option != "--tuning" && option != "--compare-tuning" && option != "--delay" && option != "--out") {
+            options.replayArguments.insert(options.replayArguments.end(), args.begin() + first, args.begin() + i + 1);
         }
     }
     options.eisInputGiven = eisInputGiven;

@@ -39,6 +39,8 @@ struct Options {
     std::optional<int32_t> maxAway;
     bool perAxis = false;
     std::optional<int32_t> threads;
+    // The arguments but --tuning, --compare-tuning, --delay and --out: the report's command line for a tuning.
+    std::vector<std::string> replayArguments;
 };
 
 // Throws UsageError for anything it cannot take.

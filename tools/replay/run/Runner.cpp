@@ -3,24 +3,17 @@
 #include <tinyxml2.h>
 
 #include <cstdio>
-#include <deque>
 #include <memory>
 #include <new>
 #include <utility>
 
-#include "engine/FitToOutImageBound.h"
 #include "engine/Smooth.h"
 #include "read/LogRouter.h"
+#include "run/CallLog.h"
 
 namespace lunavel::replay {
 
 namespace {
-
-// A mapped centre in the grid the engine returns its windows in.
-Point2f inResultGrid(const SmoothView& view, const BufferItem& item) {
-    const float k = outputScale(view.tuning.outputCoordType, item.smoothInfo.eisInfo);
-    return Point2f{item.centerPoint.x * k, item.centerPoint.y * k};
-}
 
 // What an engine for DELAYNUM built from the tuning file at PATH will take for its frames and its kernel, read
 // as the engine reads the file; the buffer length it will use goes to BUFFERLEN.
@@ -52,7 +45,7 @@ std::string megabytes(double bytes) {
 
 class EngineRun {
 public:
-    EngineRun(const RunConfig& config, RunResult& result) : config_(config), result_(result) {}
+    EngineRun(const RunConfig& config, RunResult& result) : config_(config), calls_(result) {}
 
     void start(const std::optional<AlgoInfo>& logged) {
         AlgoInfo algo{0, 0, 0};
@@ -97,21 +90,8 @@ public:
             // The library refuses an engine whose buffer it cannot allocate.
             throw RunError(what + ": out of memory for them and its kernel (about " + megabytes(bytes) + ")");
         }
-        smooth_ = dynamic_cast<const Smooth*>(engine_.get());
-        const SmoothView view = smooth_->view();
-        EngineSettings settings;
-        settings.delayNum = view.algoInfo.delayNum;
-        settings.streamType = view.algoInfo.streamType;
-        settings.platform = view.algoInfo.platform;
-        settings.bufferLen = view.bufferLen;
-        settings.sigma = view.tuning.sigma;
-        settings.staticThres = view.tuning.staticThres;
-        settings.distanceThres = view.tuning.distanceThres;
-        settings.outputCoordType = view.tuning.outputCoordType;
-        settings.holdRadius = view.tuning.holdRadius;
-        settings.resetOnLost = view.tuning.resetOnLost;
-        result_.engines.push_back(settings);
-        breakRun();
+        smooth_ = dynamic_cast<Smooth*>(engine_.get());
+        calls_.engineStarted(*smooth_);
     }
 
     void reset() {
@@ -119,55 +99,21 @@ public:
             start(std::nullopt);
         }
         engine_->reset();
-        breakRun();
+        calls_.breakRun();
     }
 
     void frame(const Event& event) {
         if (!engine_) {
             start(std::nullopt);
         }
-        CallRecord call;
-        call.sourceLine = event.line;
-        call.frameIndex = event.frame.frameIndex;
-        call.logged = event.logged ? &*event.logged : nullptr;
-        SmoothOutput output{};
-        call.ret = engine_->getSmoothCropWindow(&event.frame, &output);
-        call.accepted = call.ret == 0;
-        if (!call.accepted) {
-            breakRun();
-        }
-        call.run = run_;
-        const std::size_t index = result_.calls.size();
-        const SmoothView view = smooth_->view();
-        if (call.accepted) {
-            call.tracked = inResultGrid(view, *view.newestItem);
-            acceptedInRun_.push_back(index);
-            // Only the frame delayNum accepted calls back is ever looked up.
-            if (acceptedInRun_.size() > static_cast<std::size_t>(result_.engines.back().delayNum) + 1) {
-                acceptedInRun_.pop_front();
-            }
-        }
-        if (call.accepted && output.isResultValid) {
-            call.output = output;
-            const std::size_t delay = static_cast<std::size_t>(result_.engines.back().delayNum);
-            call.resultCall = acceptedInRun_[acceptedInRun_.size() - 1 - delay];
-            call.resultTracked = inResultGrid(view, *view.outputItem);
-        }
-        result_.calls.push_back(call);
+        calls_.frame(*smooth_, event);
     }
 
 private:
-    void breakRun() {
-        ++run_;
-        acceptedInRun_.clear();
-    }
-
     const RunConfig& config_;
-    RunResult& result_;
+    CallLog calls_;
     std::unique_ptr<SmoothInterface> engine_;
-    const Smooth* smooth_ = nullptr;
-    std::deque<std::size_t> acceptedInRun_;
-    int run_ = 0;
+    Smooth* smooth_ = nullptr;
 };
 
 StreamRunner::StreamRunner(const RunConfig& config, bool keepsLogged)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "SmoothAlgo.h"
+#include "engine/Tuning.h"
 #include "read/Input.h"
 
 namespace lunavel::replay {
@@ -38,6 +39,7 @@ struct EngineSettings {
     int32_t outputCoordType = 0;
     float holdRadius = 0.0f;  // on when > 0
     int32_t resetOnLost = 0;  // on when 1
+    Tuning tuning;            // every key as the engine took it
 };
 
 struct CallRecord {

@@ -6,15 +6,18 @@
 #include <fstream>
 #include <sstream>
 
+#if defined(LUNAVEL_REPLAY_LIVE_TUNER)
+#include "page/PageAssets.h"
+#endif
+
+#include "engine/Tuning.h"
 #include "read/Input.h"
+#include "write/Figures.h"
 #include "write/TextFormat.h"
 
 namespace lunavel::replay {
 
 namespace {
-
-// A figure of the page: "n/a" where there is none.
-std::string shown(const char* format, double value) { return std::isnan(value) ? "n/a" : printed(format, value); }
 
 std::string base64(const std::string& bytes) {
     static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -57,72 +60,26 @@ std::string tableRow(const std::vector<std::string>& cells, const char* tag) {
     return out + "</tr>\n";
 }
 
-std::string frameOf(const RunResult& run, std::size_t call) {
-    return call < run.calls.size() ? std::to_string(run.calls[call].frameIndex) : std::string("?");
-}
-
 // The figures of the summary on standard output, one column per run.
 std::string summaryTable(const std::vector<ReportRun>& runs) {
-    using Figure = std::string (*)(const ReportRun&);
-    const std::pair<const char*, Figure> rows[] = {
-        {"frames", [](const ReportRun& r) { return std::to_string(r.summary->frames); }},
-        {"results", [](const ReportRun& r) { return std::to_string(r.summary->results); }},
-        {"frames without subject", [](const ReportRun& r) { return std::to_string(r.summary->withoutSubject); }},
-        {"held frames",
-         [](const ReportRun& r) {
-             return std::to_string(r.summary->held) + " (" + shown("%.1f", r.summary->heldPercent) + " %)";
-         }},
-        {"jitter, tracked (px/frame²)", [](const ReportRun& r) { return shown("%.3f", r.summary->trackedJitter); }},
-        {"jitter, smoothed (px/frame²)", [](const ReportRun& r) { return shown("%.3f", r.summary->smoothedJitter); }},
-        {"jitter reduction (%)", [](const ReportRun& r) { return shown("%.1f", r.summary->jitterReduction); }},
-        {"window to subject, mean (px)", [](const ReportRun& r) { return shown("%.2f", r.summary->meanDistance); }},
-        {"window to subject, max (px)",
-         [](const ReportRun& r) {
-             return r.summary->results == 0 ? std::string("n/a")
-                                            : shown("%.2f", r.summary->maxDistance) + " at frame " +
-                                                  frameOf(*r.run, r.summary->maxDistanceCall);
-         }},
-        {"longest hold (frames)",
-         [](const ReportRun& r) {
-             const Summary& s = *r.summary;
-             if (s.holds.empty()) {
-                 return std::string("0");
-             }
-             const Hold& h = s.holds[s.longestHold];
-             return std::to_string(h.length) + " (frames " + frameOf(*r.run, h.firstCall) + " to " +
-                    frameOf(*r.run, h.lastCall) + ")";
-         }},
-        {"subject away while held (px)",
-         [](const ReportRun& r) {
-             const Summary& s = *r.summary;
-             if (!s.worstDrift) {
-                 return std::string("n/a");
-             }
-             const Hold& h = s.holds[*s.worstDrift];
-             return shown("%.2f", h.maxDrift) + " at frame " + frameOf(*r.run, h.maxDriftCall);
-         }},
-    };
     std::vector<std::string> head{"figure"};
+    std::vector<std::vector<std::pair<std::string, std::string>>> columns;
     for (const ReportRun& r : runs) {
         head.push_back(r.label);
+        columns.push_back(summaryFigures(*r.run, *r.summary));
     }
     std::string out = "<table class=\"figures\">\n" + tableRow(head, "th");
-    for (const auto& row : rows) {
-        std::vector<std::string> cells{row.first};
-        for (const ReportRun& r : runs) {
-            cells.push_back(row.second(r));
+    for (std::size_t row = 0; !columns.empty() && row < columns.front().size(); ++row) {
+        std::vector<std::string> cells{columns.front()[row].first};
+        for (const auto& column : columns) {
+            cells.push_back(column[row].second);
         }
         out += tableRow(cells, "td");
     }
     out += "</table>\n";
     for (const ReportRun& r : runs) {
-        for (const Hold& h : r.summary->holds) {
-            if (h.walkedAway) {
-                out += "<p class=\"warning\">" + markupEscaped(r.label) + ": the window stayed held for " +
-                       std::to_string(h.length) + " frames (frames " + frameOf(*r.run, h.firstCall) + " to " +
-                       frameOf(*r.run, h.lastCall) + ") while its subject moved up to " + shown("%.2f", h.maxDrift) +
-                       " px away, out of the central half of the crop</p>\n";
-            }
+        for (const std::string& note : walkedAwayNotes(*r.run, *r.summary)) {
+            out += "<p class=\"warning\">" + markupEscaped(r.label) + ": " + markupEscaped(note) + "</p>\n";
         }
     }
     return out;
@@ -255,7 +212,75 @@ svg { max-width: 100%; height: auto; }
 </style>
 )";
 
+// A run's tuning as the page's controls take it: every key by name; null for a buffer length the engine's
+// delayNum does not select that was left at 0, which the page then fills with its default for the delayNum.
+std::string tuningJson(const EngineSettings& engine) {
+    std::string out = "{";
+    for (const TuningKeySpec& key : tuningKeySpecs()) {
+        std::string value;
+        if (key.type == TuningType::Text) {
+            value = jsonText(tuningText(engine.tuning, key));
+        } else {
+            const double number = tuningNumber(engine.tuning, key);
+            const bool unselected = (key.int32Field == &Tuning::BufferLen_delay && engine.delayNum == 0) ||
+                                    (key.int32Field == &Tuning::BufferLen_noDelay && engine.delayNum != 0);
+            value = !std::isfinite(number) || (unselected && number == 0.0) ? "null" : tuningText(engine.tuning, key);
+        }
+        out += (out.size() > 1 ? "," : "") + jsonText(key.name) + ":" + value;
+    }
+    return out + "}";
+}
+
+#if defined(LUNAVEL_REPLAY_LIVE_TUNER)
+std::string embedded(const unsigned char* bytes, std::size_t size) {
+    return std::string(reinterpret_cast<const char*>(bytes), size);
+}
+
+// The live tuner: its data and engine as inert scripts that tuner.js reads, the engine run in a worker.
+std::string tunerSection(const ReportInput& input) {
+    const TunerInput& tuner = *input.tuner;
+    std::string data = "{\"runs\":[";
+    for (std::size_t i = 0; i < input.runs.size(); ++i) {
+        const ReportRun& r = input.runs[i];
+        if (r.run == nullptr || r.run->engines.empty()) {
+            continue;
+        }
+        const EngineSettings& engine = r.run->engines.front();
+        data += std::string(data.back() == '[' ? "" : ",") + "{\"label\":" + jsonText(r.label) +
+                ",\"delayNum\":" + std::to_string(engine.delayNum) + ",\"tuning\":" + tuningJson(engine) + "}";
+    }
+    data += "],\"delayGiven\":" + std::string(tuner.delayGiven ? "true" : "false") + ",\"arguments\":[";
+    for (std::size_t i = 0; i < tuner.arguments.size(); ++i) {
+        data += (i == 0 ? "" : ",") + jsonText(tuner.arguments[i]);
+    }
+    data += "]}";
+    std::string out = "<h2>Live tuner <small id=\"tuner-state\">loading</small></h2>\n<div id=\"tuner\"></div>\n";
+    // "</" never occurs in JSON text written by jsonText but for a "/" in a value; escape it there.
+    std::string safe;
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        safe += data[i] == '/' && i > 0 && data[i - 1] == '<' ? std::string("\\/") : std::string(1, data[i]);
+    }
+    out += "<script type=\"application/json\" id=\"tuner-data\">" + safe + "</script>\n";
+    out += "<script type=\"application/octet-stream\" id=\"tuner-capture\">" + base64(tuner.capture) + "</script>\n";
+    out += "<script type=\"text/plain\" id=\"tuner-engine\">" +
+           base64(embedded(page::kTunerEngine, page::kTunerEngineSize) + "\n" +
+                  embedded(page::kTunerWorker, page::kTunerWorkerSize)) +
+           "</script>\n";
+    out += "<style>\n" + embedded(page::kTunerStyle, page::kTunerStyleSize) + "</style>\n";
+    out += "<script>\n" + embedded(page::kTunerScript, page::kTunerScriptSize) + "</script>\n";
+    return out;
+}
+#endif
+
 }  // namespace
+
+bool liveTunerBuiltIn() {
+#if defined(LUNAVEL_REPLAY_LIVE_TUNER)
+    return true;
+#else
+    return false;
+#endif
+}
 
 std::vector<std::string> csvFields(const std::string& line) {
     std::vector<std::string> fields(1);
@@ -309,6 +334,16 @@ std::string reportHtml(const ReportInput& input) {
     }
     if (!input.summaryText.empty()) {
         out += "<h2>Summary</h2>\n<pre>" + markupEscaped(input.summaryText) + "</pre>\n";
+    }
+    if (input.tuner) {
+#if defined(LUNAVEL_REPLAY_LIVE_TUNER)
+        out += tunerSection(input);
+#else
+        out +=
+            "<h2>Live tuner</h2>\n<p class=\"note\" id=\"tuner-missing\">The live tuner is not built in: this "
+            "lunavel-replay was built without emscripten, so the page shows the run as it was and nothing "
+            "replays in it.</p>\n";
+#endif
     }
     if (input.preview) {
         out += "<h2>Preview <small id=\"preview-state\"></small></h2>\n" + videoSection(*input.preview);

@@ -24,6 +24,15 @@ struct ReportRun {
     const Summary* summary = nullptr;
 };
 
+// What the live tuner in the page replays: every event the run's engines were given, and how the run was asked
+// for, so that the page can show the command line that replays its tuning.
+struct TunerInput {
+    std::string capture;  // the events, packed as tools/page/Capture.h writes them
+    // The tool's arguments but --tuning, --compare-tuning, --delay and --out.
+    std::vector<std::string> arguments;
+    bool delayGiven = false;  // --delay overrode the log's delayNum
+};
+
 struct ReportInput {
     std::vector<std::pair<std::string, std::string>> inputRows;  // what was read, as label and value
     std::vector<ReportRun> runs;
@@ -34,7 +43,11 @@ struct ReportInput {
     std::string sweepCsvPath;  // read back and shown as a table when set
     std::string tableTitle = "Sweep";
     std::vector<std::string> outputs;  // the other files of the run, by name
+    std::optional<TunerInput> tuner;
 };
+
+// The report page's live tuner is built in (the engine built for the page with emscripten).
+bool liveTunerBuiltIn();
 
 // Videos up to this size are embedded in the page; a larger one is linked by its name beside the page.
 inline constexpr std::size_t kEmbeddedVideoLimit = 64u * 1024u * 1024u;

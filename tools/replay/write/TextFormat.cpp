@@ -27,6 +27,21 @@ std::string exactDouble(double value) { return printed("%.17g", value); }
 
 std::string svgNumber(double value) { return printed("%.2f", value); }
 
+std::string jsonText(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            out += printed("\\u%04x", static_cast<double>(static_cast<unsigned char>(c)));
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
 std::string markupEscaped(const std::string& text) {
     std::string out;
     out.reserve(text.size());

@@ -22,6 +22,9 @@ std::string exactDouble(double value);
 // A coordinate of a drawing: two decimals.
 std::string svgNumber(double value);
 
+// TEXT as a JSON string, quotes included.
+std::string jsonText(const std::string& text);
+
 // TEXT with &, <, > and " escaped, for XML and HTML text and attribute values.
 std::string markupEscaped(const std::string& text);
 
