@@ -256,7 +256,7 @@
     ui.notes = el('div', {id: 'tuner-notes'}, right);
     ui.preview = el('div', {id: 'tuner-preview'}, box);
     ui.plot = el('div', {id: 'tuner-plot', 'class': 'wide'}, box);
-    if (window.lunavelTunerPreview) { window.lunavelTunerPreview.build(ui.preview); }
+    buildPreview(ui.preview);
   }
 
   function addControl(table, key) {
@@ -501,7 +501,168 @@
     ui.pin.textContent = pinned && pinned.fromPage ? 'Unpin' : 'Pin this tuning beside';
     ui.timing.textContent = 'replayed ' + events + ' events in ' + current.result.milliseconds.toFixed(1) + ' ms';
     setState('live: every change replays the whole capture with the engine');
-    if (window.lunavelTunerPreview) { window.lunavelTunerPreview.draw(current, pinned); }
+    drawPreview();
+  }
+
+  // --- preview ----------------------------------------------------------------------------------------------
+
+  // The video as the engine saw it, the tracker's box and the window of each tuning drawn over it in a canvas,
+  // and beside it the viewer's crop of each tuning, cut from the video element: nothing is encoded again.
+  var view = null;
+
+  function buildPreview(box) {
+    if (!data.video) {
+      el('p', {'class': 'tuner-note'}, box, 'This capture has no video: the figures and the plot show each tuning.');
+      return;
+    }
+    var embedded = document.getElementById('tuner-video-data');
+    var video = el('video', {id: 'tuner-video', controls: '', loop: '', preload: 'auto', playsinline: ''});
+    video.muted = true;
+    var source = el('figure', {}, box);
+    source.appendChild(video);
+    el('figcaption', {}, source, 'the video: play or seek here');
+    var whole = el('figure', {}, box);
+    var frame = el('canvas', {id: 'tuner-frame', width: data.video.width, height: data.video.height}, whole);
+    view = {video: video, frame: frame, caption: el('figcaption', {}, whole), crops: []};
+    ['this tuning', 'pinned'].forEach(function (label, i) {
+      var figure = el('figure', {'class': 'tuner-crop'}, box);
+      var height = Math.min(data.video.height, 360);
+      var width = Math.round(height * data.video.eisOutputWidth / Math.max(1, data.video.eisOutputHeight));
+      var canvas = el('canvas', {id: i === 0 ? 'tuner-crop' : 'tuner-crop-pinned', width: width, height: height}, figure);
+      var caption = el('figcaption', {}, figure, 'the viewer\'s crop: ' + label);
+      view.crops.push({figure: figure, canvas: canvas, caption: caption});
+    });
+    try {
+      video.src = embedded ? URL.createObjectURL(new Blob([decode('tuner-video-data')],
+        {type: embedded.getAttribute('data-type')})) : data.video.file;
+    } catch (error) {
+      view.caption.textContent = 'the embedded video is damaged (' + error.message + ')';
+      return;
+    }
+    ['loadeddata', 'seeked', 'timeupdate', 'pause'].forEach(function (name) {
+      video.addEventListener(name, drawPreview);
+    });
+    var tick = function () {
+      drawPreview();
+      if (video.requestVideoFrameCallback) { video.requestVideoFrameCallback(tick); }
+    };
+    if (video.requestVideoFrameCallback) { video.requestVideoFrameCallback(tick); }
+  }
+
+  // The calls whose result is each frame's window.
+  function byFrame(result) {
+    if (!result.byFrame) {
+      var out = new Int32Array(result.calls).fill(-1);
+      var rc = result.arrays.resultCall;
+      for (var i = 0; i < result.calls; ++i) { if (rc[i] >= 0 && rc[i] < out.length) { out[rc[i]] = i; } }
+      result.byFrame = out;
+    }
+    return result.byFrame;
+  }
+
+  // Canvas pixels per pixel of the grid the engine returns its windows in (EIS input pixels for coordinate 1).
+  function gridScale(result, scale) {
+    return result.engines.length && result.engines[0].coordinate === 1 ?
+      scale * data.video.eisOutputWidth / Math.max(1, data.video.eisInputWidth) : scale;
+  }
+
+  // Frame K's window under a tuning, in canvas pixels, with its state and hold radius.
+  function windowAt(state, k, scale) {
+    var result = state.result;
+    var at = k < result.calls ? byFrame(result)[k] : -1;
+    if (at < 0) { return null; }
+    var a = result.arrays;
+    var grid = gridScale(result, scale);
+    var w = a.cropWindowWidth[at] * grid, h = a.cropWindowHeight[at] * grid;
+    return {x: a.cropCenterX[at] * grid - w / 2, y: a.cropCenterY[at] * grid - h / 2, width: w, height: h,
+      cx: a.cropCenterX[at] * grid, cy: a.cropCenterY[at] * grid, state: a.state[at],
+      radius: (result.engines.length ? result.engines[0].holdRadius : 0) * grid};
+  }
+
+  function strokeWindow(g, w, colour, dashed) {
+    g.save();
+    g.strokeStyle = w.state === 4 ? COLOURS.away : colour;
+    g.lineWidth = w.state >= 3 ? 3 : 2;
+    g.setLineDash(w.state >= 3 || dashed ? [10, 8] : []);
+    g.strokeRect(w.x, w.y, w.width, w.height);
+    if (w.state >= 3 && w.radius > 0) {
+      g.strokeStyle = COLOURS.radius;
+      g.lineWidth = 1.5;
+      g.setLineDash([4, 4]);
+      g.beginPath();
+      g.arc(w.cx, w.cy, w.radius, 0, 2 * Math.PI);
+      g.stroke();
+    }
+    g.restore();
+  }
+
+  function drawCrop(crop, video, w, scale) {
+    var g = crop.canvas.getContext('2d');
+    g.fillStyle = '#282828';
+    g.fillRect(0, 0, crop.canvas.width, crop.canvas.height);
+    if (!w || w.width <= 0 || w.height <= 0) { return; }
+    var fit = Math.min(crop.canvas.width / w.width, crop.canvas.height / w.height);
+    var dw = w.width * fit, dh = w.height * fit;
+    var dx = (crop.canvas.width - dw) / 2, dy = (crop.canvas.height - dh) / 2;
+    g.fillStyle = '#000';
+    g.fillRect(dx, dy, dw, dh);
+    // From the video element at its own size; the part of the window outside the video stays black.
+    var k = video.videoWidth / data.video.width;
+    var sx = Math.max(0, w.x), sy = Math.max(0, w.y);
+    var ex = Math.min(data.video.width, w.x + w.width), ey = Math.min(data.video.height, w.y + w.height);
+    if (ex > sx && ey > sy) {
+      g.drawImage(video, sx * k, sy * k, (ex - sx) * k, (ey - sy) * k,
+        dx + (sx - w.x) * fit, dy + (sy - w.y) * fit, (ex - sx) * fit, (ey - sy) * fit);
+    }
+  }
+
+  var STATES = ['no subject', 'no result', 'following', 'held', 'held, subject outside the central half'];
+
+  function drawPreview() {
+    if (!view || !current) { return; }
+    var video = view.video;
+    var canvas = view.frame;
+    var g = canvas.getContext('2d');
+    var k = Math.min(Math.floor(video.currentTime * data.video.fps + 1e-3), data.video.frames - 1);
+    var scale = canvas.width / Math.max(1, data.video.eisOutputWidth);
+    if (video.readyState >= 2) {
+      g.drawImage(video, 0, 0, canvas.width, canvas.height);
+    } else {
+      g.fillStyle = '#000';
+      g.fillRect(0, 0, canvas.width, canvas.height);
+    }
+    var box = data.boxes && data.boxes[k];
+    if (box) {
+      var s = canvas.width / Math.max(1, data.video.sourceWidth);
+      g.strokeStyle = COLOURS.tracker;
+      g.lineWidth = 2;
+      g.setLineDash([]);
+      g.strokeRect(box[0] * s, box[1] * s, box[2] * s, box[3] * s);
+    }
+    var a = current.result.arrays;
+    if (k < current.result.calls && isFinite(a.trackedX[k])) {
+      var grid = gridScale(current.result, scale);
+      var tx = a.trackedX[k] * grid, ty = a.trackedY[k] * grid;
+      g.strokeStyle = COLOURS.tracker;
+      g.lineWidth = 2;
+      g.beginPath();
+      g.moveTo(tx - 8, ty); g.lineTo(tx + 8, ty); g.moveTo(tx, ty - 8); g.lineTo(tx, ty + 8);
+      g.stroke();
+    }
+    var mine = windowAt(current, k, scale);
+    var theirs = pinned ? windowAt(pinned, k, scale) : null;
+    if (theirs) { strokeWindow(g, theirs, COLOURS.pinned, false); }
+    if (mine) { strokeWindow(g, mine, COLOURS.window, false); }
+    var state = k < current.result.calls ? a.state[k] : 1;
+    view.caption.textContent = 'frame ' + k + ': ' + (mine ? STATES[mine.state] : STATES[state]) +
+      ' (orange: this tuning' + (pinned ? ', purple: pinned' : '') + '; dashed: held, red: held with the subject ' +
+      'outside the central half; yellow circle: hold radius)';
+    drawCrop(view.crops[0], video, mine, scale);
+    view.crops[1].figure.hidden = !pinned;
+    if (pinned) {
+      drawCrop(view.crops[1], video, theirs, scale);
+      view.crops[1].caption.textContent = 'the viewer\'s crop: ' + pinned.label;
+    }
   }
 
   // --- window.tuner -------------------------------------------------------------------------------------------

@@ -150,8 +150,10 @@ int replayOne(const Options& options, const RunConfig& config) {
     report.runs.push_back(ReportRun{"this run", options.tuning, &run, &summary});
     report.plotSvg = plot;
     report.outputs = {"results.csv", "plot.svg"};
-    report.tuner =
-        TunerInput{capture ? capture->bytes() : std::string(), options.replayArguments, options.delay.has_value()};
+    report.tuner.emplace();
+    report.tuner->capture = capture ? capture->bytes() : std::string();
+    report.tuner->arguments = options.replayArguments;
+    report.tuner->delayGiven = options.delay.has_value();
     const std::string reportPath = joined(options.out, "report.html");
     writeWholeFile(reportPath, reportHtml(report));
 

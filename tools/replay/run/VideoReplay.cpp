@@ -5,6 +5,7 @@
 #include <iostream>
 #include <optional>
 
+#include "Capture.h"
 #include "read/Scenario.h"
 #include "run/Progress.h"
 #include "write/OutputFile.h"
@@ -110,6 +111,27 @@ int replayWithVideo(const Options& options, const RunConfig& config) {
     request.folder = options.out;
     request.progress = progress;
     const PreviewFile preview = writePreview(request);
+    std::optional<TunerInput> tuner;
+    if (liveTunerBuiltIn()) {
+        page::CaptureWriter capture;
+        EisInfo eis{};
+        for (const Event& event : stream.events) {
+            capture.add(event);
+            if (event.kind == EventKind::Frame && eis.eisOutputWidth == 0) {
+                eis = event.frame.eisInfo;
+            }
+        }
+        request.plain = true;
+        tuner.emplace();
+        tuner->capture = capture.bytes();
+        tuner->arguments = options.replayArguments;
+        tuner->delayGiven = options.delay.has_value();
+        tuner->video = writePreview(request);
+        tuner->boxes = request.boxes;
+        tuner->videoWidth = video.width;
+        tuner->videoHeight = video.height;
+        tuner->eis = eis;
+    }
 
     ReportInput report;
     report.inputRows = inputRows(stream.name, stream.format, stream.frameCount());
@@ -129,6 +151,10 @@ int replayWithVideo(const Options& options, const RunConfig& config) {
     report.preview = preview;
     report.outputs = outputs;
     report.outputs.push_back(std::filesystem::path(preview.path).filename().string());
+    if (tuner) {
+        report.outputs.push_back(std::filesystem::path(tuner->video->path).filename().string());
+    }
+    report.tuner = tuner;
     const std::string reportPath = inFolder(options.out, "report.html");
     writeWholeFile(reportPath, reportHtml(report));
 

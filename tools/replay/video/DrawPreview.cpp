@@ -115,7 +115,8 @@ public:
                 ? static_cast<double>(first->eisInfo.eisOutputWidth) / first->eisInfo.eisOutputHeight
                 : static_cast<double>(info.width) / info.height;
         panelWidth_ = even(height_ * std::clamp(aspect, 0.25, 4.0));
-        canvas_.create(height_, leftWidth_ + panelWidth_ * static_cast<int>(views_.size()), CV_8UC3);
+        const int panels = request.plain ? 0 : static_cast<int>(views_.size());
+        canvas_.create(height_, leftWidth_ + panelWidth_ * panels, CV_8UC3);
         thickness_ = std::max(1, height_ / 300);
         textSize_ = std::max(0.4, height_ / 900.0);
     }
@@ -133,6 +134,9 @@ public:
             video.copyTo(left);
         } else {
             cv::resize(video, left, left.size(), 0, 0, cv::INTER_AREA);  // into the canvas: left keeps its size
+        }
+        if (request_.plain) {
+            return canvas_;
         }
         const FrameWindow main = windowOf(views_.front(), call, video);
         const CallRecord& record = views_.front().run->calls[call];
@@ -371,7 +375,8 @@ PreviewFile writePreviewFile(const PreviewRequest& request) {
 
     PreviewWriter writer(request.folder, drawer.size(), file.fps);
     const Encoding* const chosen = writer.chosen();
-    file.path = (std::filesystem::path(request.folder) / "preview").string() + (chosen ? chosen->extension : ".mp4");
+    file.path = (std::filesystem::path(request.folder) / (request.plain ? "tuner-video" : "preview")).string() +
+                (chosen ? chosen->extension : ".mp4");
     if (chosen == nullptr) {
         std::error_code ec;
         const bool folderOk =

@@ -30,6 +30,9 @@ struct PreviewRequest {
     const std::vector<std::optional<Box>>* boxes = nullptr;
     std::string folder;
     bool progress = false;
+    // The video frames alone, each paired as above and nothing drawn on them, written as FOLDER/tuner-video.*:
+    // the live tuner of the report draws the windows over it in the page.
+    bool plain = false;
 };
 
 struct PreviewFile {
@@ -42,7 +45,7 @@ struct PreviewFile {
     double fps = 0.0;
 };
 
-// Writes FOLDER/preview.mp4 (H.264: libx264 through FFmpeg's libraries when built with them, else OpenCV's
+// Writes FOLDER/preview.mp4 (FOLDER/tuner-video.mp4 for a plain request) (H.264: libx264 through FFmpeg's libraries when built with them, else OpenCV's
 // writer), or FOLDER/preview.webm (VP8) when neither has an H.264 encoder, under a temporary name renamed into
 // place when complete. Throws VideoError naming the file and the cause
 // (a video that ends before the replay does, a folder that cannot be written).

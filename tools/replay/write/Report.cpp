@@ -253,7 +253,30 @@ std::string tunerSection(const ReportInput& input) {
     for (std::size_t i = 0; i < tuner.arguments.size(); ++i) {
         data += (i == 0 ? "" : ",") + jsonText(tuner.arguments[i]);
     }
-    data += "]}";
+    data += "]";
+    if (tuner.video) {
+        const PreviewFile& v = *tuner.video;
+        data += ",\"video\":{\"frames\":" + std::to_string(v.frames) + ",\"width\":" + std::to_string(v.width) +
+                ",\"height\":" + std::to_string(v.height) + ",\"fps\":" + exactDouble(v.fps) +
+                ",\"type\":" + jsonText(v.mimeType) + ",\"file\":" +
+                jsonText(std::filesystem::path(v.path).filename().string()) +
+                ",\"sourceWidth\":" + std::to_string(tuner.videoWidth) + ",\"sourceHeight\":" +
+                std::to_string(tuner.videoHeight) + ",\"eisInputWidth\":" + std::to_string(tuner.eis.eisInputWidth) +
+                ",\"eisOutputWidth\":" + std::to_string(tuner.eis.eisOutputWidth) +
+                ",\"eisOutputHeight\":" + std::to_string(tuner.eis.eisOutputHeight) + "}";
+    }
+    if (tuner.boxes != nullptr) {
+        data += ",\"boxes\":[";
+        for (std::size_t i = 0; i < tuner.boxes->size(); ++i) {
+            const std::optional<Box>& b = (*tuner.boxes)[i];
+            data += std::string(i == 0 ? "" : ",") +
+                    (b ? "[" + exactDouble(b->x) + "," + exactDouble(b->y) + "," + exactDouble(b->width) + "," +
+                             exactDouble(b->height) + "]"
+                       : std::string("null"));
+        }
+        data += "]";
+    }
+    data += "}";
     std::string out = "<h2>Live tuner <small id=\"tuner-state\">loading</small></h2>\n<div id=\"tuner\"></div>\n";
     // "</" never occurs in JSON text written by jsonText but for a "/" in a value; escape it there.
     std::string safe;
@@ -262,6 +285,14 @@ std::string tunerSection(const ReportInput& input) {
     }
     out += "<script type=\"application/json\" id=\"tuner-data\">" + safe + "</script>\n";
     out += "<script type=\"application/octet-stream\" id=\"tuner-capture\">" + base64(tuner.capture) + "</script>\n";
+    if (tuner.video) {
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(tuner.video->path, ec);
+        if (!ec && size <= kEmbeddedVideoLimit) {
+            out += "<script type=\"text/plain\" id=\"tuner-video-data\" data-type=\"" +
+                   markupEscaped(tuner.video->mimeType) + "\">" + base64(fileText(tuner.video->path)) + "</script>\n";
+        }
+    }
     out += "<script type=\"text/plain\" id=\"tuner-engine\">" +
            base64(embedded(page::kTunerEngine, page::kTunerEngineSize) + "\n" +
                   embedded(page::kTunerWorker, page::kTunerWorkerSize)) +

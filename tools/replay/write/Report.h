@@ -31,6 +31,14 @@ struct TunerInput {
     // The tool's arguments but --tuning, --compare-tuning, --delay and --out.
     std::vector<std::string> arguments;
     bool delayGiven = false;  // --delay overrode the log's delayNum
+    // The video frames paired with the replayed frames, nothing drawn on them (a run with video).
+    std::optional<PreviewFile> video;
+    // The tracker's boxes in video pixels, by replayed frame, when the frames were tracked from the video.
+    const std::vector<std::optional<Box>>* boxes = nullptr;
+    // The video's own size (the boxes' pixels) and the first frame's EIS sizes (the windows' grid).
+    int32_t videoWidth = 0;
+    int32_t videoHeight = 0;
+    EisInfo eis{};
 };
 
 struct ReportInput {
