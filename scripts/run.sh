@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fresh machine: installs what the build needs, builds everything, and runs lunavel-replay on a real video
 # (vtest.avi of opencv-doc: pedestrians seen by a fixed camera), tracking one walking pedestrian from a given
-# box with the library's default tuning, into ./replay-out (report.html, preview.mp4, plot.svg, results.csv).
+# box with the library's default tuning and, pinned beside it, holdRadius and resetOnLost on, into ./replay-out
+# (report.html with the live tuner, preview.mp4, plot.svg, results.csv).
 #   scripts/run.sh --scenario        the built-in synthetic scenario instead
 #   scripts/run.sh ARGUMENTS...      lunavel-replay with these arguments, e.g. --input device.log --tuning my.xml
 set -euo pipefail
@@ -23,8 +24,10 @@ if [ "$#" -eq 0 ]; then
             "scripts/run.sh --scenario runs the built-in scenario" >&2
         exit 1
     fi
-    # The man in a dark jacket on the right at frame 200, walking left across the road.
-    set -- --video "$video" --track box=613,263,40,105@200
+    # The man in a dark jacket on the right at frame 200, walking left across the road. Beside the defaults,
+    # docs/hold-and-clean-start.md's tuning: holdRadius 6 px is its value for an output 768 px wide, vtest.avi's.
+    set -- --video "$video" --track box=613,263,40,105@200 \
+        --compare-tuning "$LUNAVEL_ROOT/docs/tuning/hold-and-clean-start.xml"
 elif [ "$1" = "--scenario" ]; then
     shift
 fi
@@ -36,5 +39,5 @@ for argument in "$@"; do
 done
 "$LUNAVEL_ROOT/build/native/tools/replay/lunavel-replay" ${out:+--out "$out"} "$@"
 if [ -n "$out" ] && [ -f "$out/report.html" ]; then
-    echo "open $(cd "$out" && pwd)/report.html in a browser to see the run"
+    echo "open $(cd "$out" && pwd)/report.html in a browser to see the run and tune it live"
 fi

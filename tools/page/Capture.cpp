@@ -30,9 +30,7 @@ SmoothInfo predicted(SmoothInfo previous) {
     return previous;
 }
 
-void append(std::string& out, const void* data, std::size_t size) {
-    out.append(static_cast<const char*>(data), size);
-}
+void append(std::string& out, const void* data, std::size_t size) { out.append(static_cast<const char*>(data), size); }
 
 SmoothInfo start() {
     SmoothInfo info{};

@@ -202,8 +202,9 @@ std::string figuresJson(const Tuner& t) {
     first = true;
     for (const replay::EngineSettings& e : t.run->engines) {
         out += (first ? "" : ",") + std::string("{\"delayNum\":") + std::to_string(e.delayNum) +
-               ",\"bufferLen\":" + std::to_string(e.bufferLen) + ",\"coordinate\":" +
-               std::to_string(e.outputCoordType) + ",\"holdRadius\":" + replay::exactDouble(e.holdRadius) + "}";
+               ",\"bufferLen\":" + std::to_string(e.bufferLen) +
+               ",\"coordinate\":" + std::to_string(e.outputCoordType) +
+               ",\"holdRadius\":" + replay::exactDouble(e.holdRadius) + "}";
         first = false;
     }
     return out + "]}";
@@ -253,8 +254,9 @@ EMSCRIPTEN_KEEPALIVE const char* tuner_keys() {
     out = "[";
     for (const lunavel::TuningKeySpec& key : lunavel::tuningKeySpecs()) {
         out += (out.size() > 1 ? ",{" : "{") + std::string("\"name\":") + lunavel::replay::jsonText(key.name) +
-               ",\"type\":\"" + lunavel::page::typeName(key.type) + "\",\"low\":" +
-               lunavel::replay::exactDouble(key.low) + ",\"high\":" + lunavel::replay::exactDouble(key.high) +
+               ",\"type\":\"" + lunavel::page::typeName(key.type) +
+               "\",\"low\":" + lunavel::replay::exactDouble(key.low) +
+               ",\"high\":" + lunavel::replay::exactDouble(key.high) +
                ",\"element\":" + lunavel::replay::jsonText(key.element) +
                ",\"child\":" + (key.child ? lunavel::replay::jsonText(key.child) : std::string("null")) +
                ",\"meaning\":" + lunavel::replay::jsonText(key.meaning) + "}";
@@ -358,10 +360,10 @@ EMSCRIPTEN_KEEPALIVE uint32_t tuner_calls() { return static_cast<uint32_t>(tuner
 // state (u8).
 EMSCRIPTEN_KEEPALIVE const void* tuner_array(int32_t which) {
     const lunavel::page::CallArrays& a = tuner().arrays;
-    const void* arrays[] = {a.frameIndex.data(),     a.ret.data(),          a.valid.data(),     a.centerX.data(),
-                            a.centerY.data(),        a.width.data(),        a.height.data(),    a.trackedX.data(),
-                            a.trackedY.data(),       a.resultTrackedX.data(), a.resultTrackedY.data(),
-                            a.resultCall.data(),     a.state.data()};
+    const void* arrays[] = {
+        a.frameIndex.data(),     a.ret.data(),        a.valid.data(),    a.centerX.data(),  a.centerY.data(),
+        a.width.data(),          a.height.data(),     a.trackedX.data(), a.trackedY.data(), a.resultTrackedX.data(),
+        a.resultTrackedY.data(), a.resultCall.data(), a.state.data()};
     return which >= 0 && which < 13 ? arrays[which] : nullptr;
 }
 

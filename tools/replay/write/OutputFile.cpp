@@ -191,9 +191,9 @@ void removeStaleOutputs(const std::string& folder, const std::vector<std::string
         }
     };
     const auto ours = [&](const std::string& name) {
-        static const char* const kOutputs[] = {"results.csv", "plot.svg",     "sweep.csv",      "report.html",
-                                               "preview.mp4", "preview.webm", "trajectory.csv", "tune.csv",
-                                               "front.svg",   "pq_smooth.xml"};
+        static const char* const kOutputs[] = {"results.csv", "plot.svg",      "sweep.csv",       "report.html",
+                                               "preview.mp4", "preview.webm",  "trajectory.csv",  "tune.csv",
+                                               "front.svg",   "pq_smooth.xml", "tuner-video.mp4", "tuner-video.webm"};
         if (std::any_of(std::begin(kOutputs), std::end(kOutputs), [&](const char* output) { return name == output; })) {
             return true;
         }

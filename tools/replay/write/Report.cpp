@@ -258,10 +258,11 @@ std::string tunerSection(const ReportInput& input) {
         const PreviewFile& v = *tuner.video;
         data += ",\"video\":{\"frames\":" + std::to_string(v.frames) + ",\"width\":" + std::to_string(v.width) +
                 ",\"height\":" + std::to_string(v.height) + ",\"fps\":" + exactDouble(v.fps) +
-                ",\"type\":" + jsonText(v.mimeType) + ",\"file\":" +
-                jsonText(std::filesystem::path(v.path).filename().string()) +
-                ",\"sourceWidth\":" + std::to_string(tuner.videoWidth) + ",\"sourceHeight\":" +
-                std::to_string(tuner.videoHeight) + ",\"eisInputWidth\":" + std::to_string(tuner.eis.eisInputWidth) +
+                ",\"type\":" + jsonText(v.mimeType) +
+                ",\"file\":" + jsonText(std::filesystem::path(v.path).filename().string()) +
+                ",\"sourceWidth\":" + std::to_string(tuner.videoWidth) +
+                ",\"sourceHeight\":" + std::to_string(tuner.videoHeight) +
+                ",\"eisInputWidth\":" + std::to_string(tuner.eis.eisInputWidth) +
                 ",\"eisOutputWidth\":" + std::to_string(tuner.eis.eisOutputWidth) +
                 ",\"eisOutputHeight\":" + std::to_string(tuner.eis.eisOutputHeight) + "}";
     }
@@ -269,10 +270,9 @@ std::string tunerSection(const ReportInput& input) {
         data += ",\"boxes\":[";
         for (std::size_t i = 0; i < tuner.boxes->size(); ++i) {
             const std::optional<Box>& b = (*tuner.boxes)[i];
-            data += std::string(i == 0 ? "" : ",") +
-                    (b ? "[" + exactDouble(b->x) + "," + exactDouble(b->y) + "," + exactDouble(b->width) + "," +
-                             exactDouble(b->height) + "]"
-                       : std::string("null"));
+            data += std::string(i == 0 ? "" : ",") + (b ? "[" + exactDouble(b->x) + "," + exactDouble(b->y) + "," +
+                                                              exactDouble(b->width) + "," + exactDouble(b->height) + "]"
+                                                        : std::string("null"));
         }
         data += "]";
     }
