@@ -4,7 +4,7 @@ redraws the figures and the plot; a pinned tuning stays beside; the downloaded p
 library then loads; damaged data is said; the page asks for nothing but file:, data: and blob: URLs and logs no
 error. Exits 77 (skipped) without Chromium or when the tool was built without the live tuner.
 
-usage: tuner_in_browser.py LUNAVEL-REPLAY TRAJECTORY.csv...
+usage: tuner_in_browser.py LUNAVEL-REPLAY [--video-helper REPLAY_TEST_VIDEO] TRAJECTORY.csv...
 """
 import csv
 import glob
@@ -233,8 +233,48 @@ def damaged(browser, base, work):
     check_clean(browser, "damaged data")
 
 
+def video(browser, tool, helper, work):
+    """A tracked run with a second tuning: pinned from the start, drawn over the video and cut into two crops."""
+    clip = os.path.join(work, "square.avi")
+    made = subprocess.run([helper, "make", clip, "30"], capture_output=True, text=True)
+    if made.returncode == 77:
+        print("video: skipped, lunavel-replay was built without video")
+        return
+    made.check_returncode()
+    other = os.path.join(work, "hold.xml")
+    tuning_file(other, {"holdRadius": 4, "resetOnLost": 1})
+    out = os.path.join(work, "video")
+    rows = run_tool(tool, out, "--video", clip, "--track", made.stdout.strip(), "--compare-tuning", other)
+    browser.open(page_url(out))
+    ready(browser)
+    compare("a tracked video", browser.evaluate("tuner.results()"), rows)
+    if browser.evaluate("tuner.pinnedTuning() && tuner.pinnedTuning().holdRadius") != 4:
+        raise Failure("the --compare-tuning run is not pinned beside the first")
+    drawn = browser.evaluate("""new Promise(resolve => {
+        const video = document.getElementById('tuner-video');
+        const lit = id => { const c = document.getElementById(id);
+            const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+            let n = 0; for (let i = 0; i < d.length; i += 4) { if (d[i] + d[i + 1] + d[i + 2] > 60) { ++n; } }
+            return n; };
+        const done = () => setTimeout(() => resolve({frame: lit('tuner-frame'), crop: lit('tuner-crop'),
+            pinned: lit('tuner-crop-pinned'), caption: document.querySelector('#tuner-preview figure:nth-child(2) figcaption').textContent}), 200);
+        const seek = () => { video.addEventListener('seeked', done, {once: true}); video.currentTime = 1.55; };
+        if (video.readyState >= 2) { seek(); } else { video.addEventListener('loadeddata', seek, {once: true}); }
+    })""")
+    if not (drawn["frame"] and drawn["crop"] and drawn["pinned"]) or not drawn["caption"].startswith("frame 15"):
+        raise Failure("the preview is not drawn: %r" % drawn)
+    check_clean(browser, "video")
+    print("video: pinned from the start, drawn, crops cut")
+
+
 def main():
-    tool, trajectories = sys.argv[1], sys.argv[2:]
+    arguments = sys.argv[1:]
+    helper = None
+    if "--video-helper" in arguments:
+        at = arguments.index("--video-helper")
+        helper = arguments[at + 1]
+        del arguments[at:at + 2]
+    tool, trajectories = arguments[0], arguments[1:]
     chromium = shutil.which("chromium") or shutil.which("chromium-browser")
     if not chromium:
         print("skipped: no chromium on this machine")
@@ -261,6 +301,8 @@ def main():
             print("controls, pinning, download: ok")
             damaged(browser, base, work)
             print("damaged data: said")
+            if helper:
+                video(browser, tool, helper, work)
         finally:
             browser.close()
     except (Failure, cdp.PageError, subprocess.CalledProcessError) as error:
