@@ -53,13 +53,13 @@ private:
     std::vector<float> slopeWeights_;
     std::vector<float> weights_;
     float smoothing_;
-    float trendScale_;      // a / (1 - a): trend to the gap between the two smoothed levels
-    float lead_;            // the kernel's mean age in frames: how far the weighted centre lags the offset 0
-    float ageVariance_;     // the kernel's weighted variance of the offsets
-    float clipScale_;       // how far past the floor the projection may reach, per pixel of the window's spread
-    float jumpLimit_;       // a spread about the line from here on is a jump, not a motion
-    float clipFloor_;       // how far the projection may always reach
-    float trailFloor_;      // how close a following window comes
+    float trendScale_;   // a / (1 - a): trend to the gap between the two smoothed levels
+    float lead_;         // the kernel's mean age in frames: how far the weighted centre lags the offset 0
+    float ageVariance_;  // the kernel's weighted variance of the offsets
+    float clipScale_;    // how far past the floor the projection may reach, per pixel of the window's spread
+    float jumpLimit_;    // a spread about the line from here on is a jump, not a motion
+    float clipFloor_;    // how far the projection may always reach
+    float trailFloor_;   // how close a following window comes
     float holdRadius_;
     bool followMode_;
     float exitSquared_;

@@ -76,8 +76,8 @@ TEST(TrendFollow, TheKeysSwitchTheRuleAndTheFollowModeOnlyWithinTheirRanges) {
                 EXPECT_EQ(filter.trendFollow()->followModeOn(), c.followMode);
             }
             // Off, the filter is the one without the keys; an exit out of range is the trend alone.
-            GaussianFilter reference = track.filter(c.holdRadius, 20.0f, c.rule ? c.smoothing : 0.0f,
-                                                    c.followMode ? c.followExit : 0.0f);
+            GaussianFilter reference =
+                track.filter(c.holdRadius, 20.0f, c.rule ? c.smoothing : 0.0f, c.followMode ? c.followExit : 0.0f);
             GaussianFilter holdOnly = track.filter(c.holdRadius);
             // With a kernel symmetric about the output frame the weighted centre does not lag, and without a hold
             // radius the projection may not leave it on any window: the rule then changes nothing.

@@ -77,7 +77,8 @@ TEST(ReplayRoundTrip, ALogWithTheOptInKeysOnReadsBackWithTheirLine) {
         {"<holdRadius>6</holdRadius><resetOnLost>1</resetOnLost>", {"XMLConfig  holdRadius[6.000000], resetOnLost[1]"}},
         {"<holdRadius>6</holdRadius><resetOnLost>1</resetOnLost><trendSmoothing>0.28</trendSmoothing>"
          "<followExit>0.03</followExit>",
-         {"XMLConfig  holdRadius[6.000000], resetOnLost[1]", "XMLConfig  trendSmoothing[0.280000], followExit[0.030000]"}},
+         {"XMLConfig  holdRadius[6.000000], resetOnLost[1]",
+          "XMLConfig  trendSmoothing[0.280000], followExit[0.030000]"}},
         {"<trendSmoothing>0.5</trendSmoothing>", {"XMLConfig  trendSmoothing[0.500000], followExit[0.000000]"}},
     };
     for (const Case& c : cases) {
