@@ -76,9 +76,38 @@ TrendFollow::TrendFollow(const std::vector<double>& kernel, int32_t firstOffset,
     }
 }
 
+namespace {
+
+// One axis of the double exponential smoothing: the two smoothed levels rebuilt from LEVEL and TREND, moved
+// towards CENTRE, and turned back into a level and a trend.
+void smoothAxis(float& level, float& trend, float centre, float a, float trendScale) {
+    const float i = trend / trendScale;
+    float a1 = level - i;
+    float a2 = a1 - i;
+    a1 = a1 + a * (centre - a1);
+    a2 = a2 + a * (a1 - a2);
+    level = (a1 + a1) - a2;
+    trend = (a1 - a2) * trendScale;
+}
+
+}  // namespace
+
 Point2f TrendFollow::project(const FrameQueue& buffer, Point2f centre, Point2f squares) {
     const std::size_t n = buffer.size();
+    // Neither depends on the pass over the items, so they are worked out while it runs; a jump drops them.
+    float levelX = level_.x;
+    float levelY = level_.y;
+    float trendX = trend_.x;
+    float trendY = trend_.y;
+    if (set_) {
+        smoothAxis(levelX, trendX, centre.x, smoothing_, trendScale_);
+        smoothAxis(levelY, trendY, centre.y, smoothing_, trendScale_);
+    }
+    const float deviation = std::sqrt((squares.x + squares.y) / static_cast<float>(n - 1));
+
     // The weighted slope and the weighted squares about the centre, in one pass.
+    const float* const slopeWeights = slopeWeights_.data();
+    const float* const weights = weights_.data();
     float sx = 0.0f;
     float sy = 0.0f;
     float wx = 0.0f;
@@ -87,10 +116,10 @@ Point2f TrendFollow::project(const FrameQueue& buffer, Point2f centre, Point2f s
         const Point2f& c = buffer[j].centerPoint;
         const float dx = c.x - centre.x;
         const float dy = c.y - centre.y;
-        sx = sx + slopeWeights_[j] * dx;
-        sy = sy + slopeWeights_[j] * dy;
-        wx = wx + weights_[j] * (dx * dx);
-        wy = wy + weights_[j] * (dy * dy);
+        sx = sx + slopeWeights[j] * dx;
+        sy = sy + slopeWeights[j] * dy;
+        wx = wx + weights[j] * (dx * dx);
+        wy = wy + weights[j] * (dy * dy);
     }
     // What the straight line leaves unexplained.
     rho_ = (wx - (sx * sx) * ageVariance_) + (wy - (sy * sy) * ageVariance_);
@@ -103,25 +132,11 @@ Point2f TrendFollow::project(const FrameQueue& buffer, Point2f centre, Point2f s
         return centre;
     }
 
-    if (set_) {
-        const float a = smoothing_;
-        float* const levels[2] = {&level_.x, &level_.y};
-        float* const trends[2] = {&trend_.x, &trend_.y};
-        const float centres[2] = {centre.x, centre.y};
-        for (int axis = 0; axis < 2; ++axis) {
-            const float i = *trends[axis] / trendScale_;
-            float a1 = *levels[axis] - i;
-            float a2 = a1 - i;
-            a1 = a1 + a * (centres[axis] - a1);
-            a2 = a2 + a * (a1 - a2);
-            *levels[axis] = (a1 + a1) - a2;
-            *trends[axis] = (a1 - a2) * trendScale_;
-        }
-        if (!isFinite(level_.x) || !isFinite(level_.y) || !isFinite(trend_.x) || !isFinite(trend_.y)) {
-            set_ = false;
-        }
-    }
-    if (!set_) {
+    if (set_ && isFinite(levelX) && isFinite(levelY) && isFinite(trendX) && isFinite(trendY)) {
+        level_ = Point2f{levelX, levelY};
+        trend_ = Point2f{trendX, trendY};
+    } else {
+        // Not set yet, or gone non-finite: start again from this window's centre and slope.
         level_ = centre;
         trend_ = Point2f{sx, sy};
         set_ = true;
@@ -130,7 +145,6 @@ Point2f TrendFollow::project(const FrameQueue& buffer, Point2f centre, Point2f s
     Point2f target{level_.x + trend_.x * lead_, level_.y + trend_.y * lead_};
 
     // Never farther ahead of the centre than the floor and a share of the window's own spread.
-    const float deviation = std::sqrt((squares.x + squares.y) / static_cast<float>(n - 1));
     const float limit = clipFloor_ + clipScale_ * deviation;
     const float dx = target.x - centre.x;
     const float dy = target.y - centre.y;
