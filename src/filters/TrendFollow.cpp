@@ -29,20 +29,20 @@ TrendFollow::TrendFollow(const std::vector<double>& kernel, int32_t firstOffset,
       followMode_(followModeIsOn(followExit, holdRadius)),
       exitSquared_(followMode_ ? followExit * followExit : 0.0f) {
     const std::size_t n = kernel.size();
-    std::vector<double> offsets(n);
-    for (std::size_t j = 0; j < n; ++j) {
-        offsets[j] = static_cast<double>(static_cast<int64_t>(firstOffset) + static_cast<int64_t>(j));
-    }
+    // t_j, the offset of item j.
+    const auto offset = [firstOffset](std::size_t j) {
+        return static_cast<double>(static_cast<int64_t>(firstOffset) + static_cast<int64_t>(j));
+    };
     double mean = 0.0;
     double offsetSum = 0.0;
     for (std::size_t j = 0; j < n; ++j) {
-        const double term = offsets[j] * kernel[j];
+        const double term = offset(j) * kernel[j];
         mean = mean + term;
-        offsetSum = offsetSum + offsets[j];
+        offsetSum = offsetSum + offset(j);
     }
     double variance = 0.0;
     for (std::size_t j = 0; j < n; ++j) {
-        const double d = offsets[j] - mean;
+        const double d = offset(j) - mean;
         const double term = (d * d) * kernel[j];
         variance = variance + term;
     }
@@ -51,7 +51,7 @@ TrendFollow::TrendFollow(const std::vector<double>& kernel, int32_t firstOffset,
         const double plainMean = offsetSum / static_cast<double>(n);
         double squares = 0.0;
         for (std::size_t j = 0; j < n; ++j) {
-            const double d = offsets[j] - plainMean;
+            const double d = offset(j) - plainMean;
             const double term = d * d;
             squares = squares + term;
         }
@@ -60,7 +60,7 @@ TrendFollow::TrendFollow(const std::vector<double>& kernel, int32_t firstOffset,
     slopeWeights_.reserve(n);
     weights_.reserve(n);
     for (std::size_t j = 0; j < n; ++j) {
-        slopeWeights_.push_back(variance > 0.0 ? static_cast<float>((kernel[j] * (offsets[j] - mean)) / variance)
+        slopeWeights_.push_back(variance > 0.0 ? static_cast<float>((kernel[j] * (offset(j) - mean)) / variance)
                                                : 0.0f);
         weights_.push_back(static_cast<float>(kernel[j]));
     }
