@@ -2,11 +2,9 @@
 // alternating in one loop, and the heap traffic per frame with them on.
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <string>
 
 #include "engine/Smooth.h"
-#include "support/LogSink.h"
 #include "support/SideBySide.h"
 #include "support/Suites.h"
 
@@ -21,29 +19,6 @@ bool keysAreOn(const SmoothInterface& engine) {
     return smooth.view().tuning.holdRadius > 0.0f && smooth.view().tuning.resetOnLost == 1;
 }
 
-void keysSideBySide(benchmark::State& state, int32_t delayNum, bool refuseLines) {
-    const TempTuningFile tuning(kBothOn);
-    const DiscardingLog log(refuseLines);
-    const std::unique_ptr<SmoothInterface> off = warmEngine(delayNum, "/nonexistent/lunavel/pq_smooth.xml");
-    const std::unique_ptr<SmoothInterface> on = warmEngine(delayNum, tuning.path());
-    if (!tuning.ok() || !off || !on || !keysAreOn(*on)) {
-        state.SkipWithError("no engine with both keys on");
-        return;
-    }
-    timeSideBySide(state, *off, *on);
-}
-
-void keysOnTraffic(benchmark::State& state, int32_t delayNum, bool refuseLines) {
-    const TempTuningFile tuning(kBothOn);
-    const DiscardingLog log(refuseLines);
-    const std::unique_ptr<SmoothInterface> on = warmEngine(delayNum, tuning.path());
-    if (!tuning.ok() || !on || !keysAreOn(*on)) {
-        state.SkipWithError("no engine with both keys on");
-        return;
-    }
-    countHeapTraffic(state, *on);
-}
-
 }  // namespace
 
 void registerHoldBenchmarks() {
@@ -51,9 +26,11 @@ void registerHoldBenchmarks() {
         for (const int32_t delayNum : kDelays) {
             const std::string name =
                 "Hold/delay:" + std::to_string(delayNum) + (refuseLines ? "/lines:refused" : "/lines:formatted");
-            benchmark::RegisterBenchmark((name + "/keys:on-vs-off").c_str(), keysSideBySide, delayNum, refuseLines)
+            benchmark::RegisterBenchmark((name + "/keys:on-vs-off").c_str(), timeSideBySide, delayNum, refuseLines,
+                                         nullptr, kBothOn, keysAreOn)
                 ->Unit(benchmark::kMicrosecond);
-            benchmark::RegisterBenchmark((name + "/keys:on/heap").c_str(), keysOnTraffic, delayNum, refuseLines)
+            benchmark::RegisterBenchmark((name + "/keys:on/heap").c_str(), countHeapTraffic, delayNum, refuseLines,
+                                         kBothOn, keysAreOn)
                 ->Unit(benchmark::kNanosecond);
         }
     }

@@ -3,12 +3,10 @@
 // the heap traffic per frame with the rule on.
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <string>
 
 #include "engine/Smooth.h"
 #include "filters/GaussianFilter.h"
-#include "support/LogSink.h"
 #include "support/SideBySide.h"
 #include "support/Suites.h"
 
@@ -26,30 +24,6 @@ bool followModeIsOn(const SmoothInterface& engine) {
     return filter.trendFollow() != nullptr && filter.trendFollow()->followModeOn();
 }
 
-void ruleSideBySide(benchmark::State& state, int32_t delayNum, bool refuseLines) {
-    const TempTuningFile holdTuning(kHoldAlone);
-    const TempTuningFile ruleTuning(kRuleOn);
-    const DiscardingLog log(refuseLines);
-    const std::unique_ptr<SmoothInterface> hold = warmEngine(delayNum, holdTuning.path());
-    const std::unique_ptr<SmoothInterface> rule = warmEngine(delayNum, ruleTuning.path());
-    if (!holdTuning.ok() || !ruleTuning.ok() || !hold || !rule || !followModeIsOn(*rule)) {
-        state.SkipWithError("no engine with the rule on");
-        return;
-    }
-    timeSideBySide(state, *hold, *rule);
-}
-
-void ruleOnTraffic(benchmark::State& state, int32_t delayNum, bool refuseLines) {
-    const TempTuningFile tuning(kRuleOn);
-    const DiscardingLog log(refuseLines);
-    const std::unique_ptr<SmoothInterface> rule = warmEngine(delayNum, tuning.path());
-    if (!tuning.ok() || !rule || !followModeIsOn(*rule)) {
-        state.SkipWithError("no engine with the rule on");
-        return;
-    }
-    countHeapTraffic(state, *rule);
-}
-
 }  // namespace
 
 void registerTrendBenchmarks() {
@@ -57,9 +31,11 @@ void registerTrendBenchmarks() {
         for (const int32_t delayNum : kDelays) {
             const std::string name =
                 "Trend/delay:" + std::to_string(delayNum) + (refuseLines ? "/lines:refused" : "/lines:formatted");
-            benchmark::RegisterBenchmark((name + "/rule:on-vs-hold").c_str(), ruleSideBySide, delayNum, refuseLines)
+            benchmark::RegisterBenchmark((name + "/rule:on-vs-hold").c_str(), timeSideBySide, delayNum, refuseLines,
+                                         kHoldAlone, kRuleOn, followModeIsOn)
                 ->Unit(benchmark::kMicrosecond);
-            benchmark::RegisterBenchmark((name + "/rule:on/heap").c_str(), ruleOnTraffic, delayNum, refuseLines)
+            benchmark::RegisterBenchmark((name + "/rule:on/heap").c_str(), countHeapTraffic, delayNum, refuseLines,
+                                         kRuleOn, followModeIsOn)
                 ->Unit(benchmark::kNanosecond);
         }
     }

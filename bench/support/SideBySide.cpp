@@ -10,6 +10,7 @@
 #include "engine/Smooth.h"
 #include "support/FrameStream.h"
 #include "support/HeapCounter.h"
+#include "support/LogSink.h"
 
 namespace lunavel::bench {
 
@@ -46,21 +47,32 @@ std::unique_ptr<SmoothInterface> warmEngine(int32_t delayNum, const std::string&
     return engine;
 }
 
-void timeSideBySide(benchmark::State& state, SmoothInterface& base, SmoothInterface& on) {
+void timeSideBySide(benchmark::State& state, int32_t delayNum, bool refuseLines, const char* base, const char* on,
+                    KeysCheck check) {
     using Clock = std::chrono::steady_clock;
     const std::vector<SmoothInfo>& frames = frameStream();
+    const TempTuningFile baseTuning(base != nullptr ? base : "");
+    const TempTuningFile onTuning(on);
+    const DiscardingLog log(refuseLines);
+    const std::unique_ptr<SmoothInterface> off =
+        warmEngine(delayNum, base != nullptr ? baseTuning.path() : "/nonexistent/lunavel/pq_smooth.xml");
+    const std::unique_ptr<SmoothInterface> keysOn = warmEngine(delayNum, onTuning.path());
+    if (!baseTuning.ok() || !onTuning.ok() || !off || !keysOn || !check(*keysOn)) {
+        state.SkipWithError("no engine with the keys on");
+        return;
+    }
     SmoothOutput output{};
     Clock::duration offTime{};
     Clock::duration onTime{};
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
         for (const SmoothInfo& frame : frames) {
-            benchmark::DoNotOptimize(base.getSmoothCropWindow(&frame, &output));
+            benchmark::DoNotOptimize(off->getSmoothCropWindow(&frame, &output));
             benchmark::DoNotOptimize(output);
         }
         const Clock::time_point middle = Clock::now();
         for (const SmoothInfo& frame : frames) {
-            benchmark::DoNotOptimize(on.getSmoothCropWindow(&frame, &output));
+            benchmark::DoNotOptimize(keysOn->getSmoothCropWindow(&frame, &output));
             benchmark::DoNotOptimize(output);
         }
         offTime += middle - start;
@@ -74,13 +86,20 @@ void timeSideBySide(benchmark::State& state, SmoothInterface& base, SmoothInterf
     state.counters["on/off"] = offNs > 0.0 ? onNs / offNs : 0.0;
 }
 
-void countHeapTraffic(benchmark::State& state, SmoothInterface& engine) {
+void countHeapTraffic(benchmark::State& state, int32_t delayNum, bool refuseLines, const char* on, KeysCheck check) {
     const std::vector<SmoothInfo>& frames = frameStream();
+    const TempTuningFile tuning(on);
+    const DiscardingLog log(refuseLines);
+    const std::unique_ptr<SmoothInterface> engine = warmEngine(delayNum, tuning.path());
+    if (!tuning.ok() || !engine || !check(*engine)) {
+        state.SkipWithError("no engine with the keys on");
+        return;
+    }
     SmoothOutput output{};
     std::size_t next = 0;
     const HeapCounts before = heapCounts();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(engine.getSmoothCropWindow(&frames[next], &output));
+        benchmark::DoNotOptimize(engine->getSmoothCropWindow(&frames[next], &output));
         next = next + 1 == frames.size() ? 0 : next + 1;
     }
     const HeapCounts after = heapCounts();

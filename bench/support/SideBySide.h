@@ -31,12 +31,19 @@ private:
 // An engine built as the exported function builds one, from the tuning at PATH, run through one whole cycle.
 std::unique_ptr<SmoothInterface> warmEngine(int32_t delayNum, const std::string& path);
 
-// Alternates a cycle of the stream through BASE and a cycle through ON, so that the machine's load falls on
-// both alike, and reports off_ns and on_ns per frame and on/off.
-void timeSideBySide(benchmark::State& state, SmoothInterface& base, SmoothInterface& on);
+// Whether an engine has the keys on that a benchmark is about.
+using KeysCheck = bool (*)(const SmoothInterface& engine);
 
-// One frame of the stream after another through ENGINE, with its heap allocations and releases per frame.
-void countHeapTraffic(benchmark::State& state, SmoothInterface& engine);
+// Two engines of DELAYNUM, one on the tuning file text BASE (null: the built-in defaults), one on ON, each warmed
+// up; liblog refuses their lines when REFUSELINES is set. The loop alternates a cycle of the stream through one
+// and a cycle through the other, so that the machine's load falls on both alike, and reports off_ns and on_ns per
+// frame and on/off. Skips when the engine on ON does not pass CHECK.
+void timeSideBySide(benchmark::State& state, int32_t delayNum, bool refuseLines, const char* base, const char* on,
+                    KeysCheck check);
+
+// One frame of the stream after another through an engine on the tuning file text ON, with its heap allocations
+// and releases per frame. Skips when the engine does not pass CHECK.
+void countHeapTraffic(benchmark::State& state, int32_t delayNum, bool refuseLines, const char* on, KeysCheck check);
 
 }  // namespace lunavel::bench
 

@@ -42,9 +42,12 @@ TEST(TrendReplay, TheShippedTrajectoriesAndTheScenarioGiveTheDocumentedFigures) 
         const char* smoothedJitter;
     };
     const Case cases[] = {
-        {"vtest_person1_csrt.csv", 0, "8.3", "6.49", "0.675"}, {"vtest_person1_csrt.csv", 2, "10.1", "4.30", "0.621"},
-        {"megamind_face_haar.csv", 0, "27.8", "33.70", "15.498"}, {"megamind_face_haar.csv", 2, "30.3", "32.00", "14.774"},
-        {nullptr, 0, "38.1", "7.00", "0.556"},  {nullptr, 2, "40.4", "4.24", "0.547"},
+        {"vtest_person1_csrt.csv", 0, "8.3", "6.49", "0.675"},
+        {"vtest_person1_csrt.csv", 2, "10.1", "4.30", "0.621"},
+        {"megamind_face_haar.csv", 0, "27.8", "33.70", "15.498"},
+        {"megamind_face_haar.csv", 2, "30.3", "32.00", "14.774"},
+        {nullptr, 0, "38.1", "7.00", "0.556"},
+        {nullptr, 2, "40.4", "4.24", "0.547"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file ? c.file : "scenario") + ", delayNum " + std::to_string(c.delay));
