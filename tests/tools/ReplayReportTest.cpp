@@ -1,11 +1,14 @@
 // report.html: written on every run, self-contained, with the figures, the plot and the sweep table.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "Capture.h"
 #include "Cli.h"
 #include "ToolRun.h"
+#include "engine/Tuning.h"
 #include "read/Scenario.h"
 #include "run/Runner.h"
 #include "support/Fixtures.h"
@@ -42,6 +45,76 @@ TEST(Report, ARunWithoutVideoHasItsInputTuningFiguresAndPlotAndNothingFromOutsid
     EXPECT_EQ(page.find("http://"), page.find("http://www.w3.org/2000/svg"));
     EXPECT_EQ(page.find("https://"), std::string::npos);
     EXPECT_EQ(page.find(" src=\""), std::string::npos);
+}
+
+TEST(Report, AReplaysPageCarriesTheLiveTunerWithEveryKeyOrSaysItIsNotBuiltIn) {
+    TempFolder out;
+    ASSERT_EQ(runReplayCaptured({"--out", out.bare(), "--delay", "2"}).status, 0);
+    const std::string page = readWholeFile(out.path() + "report.html");
+    if (!liveTunerBuiltIn()) {
+        EXPECT_NE(page.find("live tuner is not built in"), std::string::npos);
+        EXPECT_EQ(page.find("id=\"tuner-data\""), std::string::npos);
+        return;
+    }
+    for (const char* part : {"id=\"tuner-data\"", "id=\"tuner-capture\"", "id=\"tuner-engine\""}) {
+        EXPECT_EQ(count(page, part), 1u) << part;
+    }
+    const std::size_t data = page.find("id=\"tuner-data\"");
+    const std::string json = page.substr(data, page.find("</script>", data) - data);
+    for (const TuningKeySpec& key : tuningKeySpecs()) {
+        EXPECT_NE(json.find("\"" + std::string(key.name) + "\":"), std::string::npos) << key.name;
+    }
+    // --delay 2 selects the delayed length (5 frames); the other is left to its default.
+    EXPECT_NE(json.find("\"smoothBufferLen.delay\":5"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"smoothBufferLen.noDelay\":null"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"delayGiven\":true"), std::string::npos);
+    EXPECT_NE(json.find("\"arguments\":[]"), std::string::npos) << "--out and --delay are the page's own";
+}
+
+TEST(Report, TheCaptureForThePageReadsBackEventForEventAndDamageIsSeen) {
+    Stream stream = builtInScenario(Geometry{});
+    stream.events.insert(stream.events.begin() + 3, Event{EventKind::Reset, {}, std::nullopt, std::nullopt, false, 0});
+    stream.events.insert(stream.events.begin() + 7,
+                         Event{EventKind::NewEngine, {}, AlgoInfo{2, 1, 1}, std::nullopt, false, 0});
+    stream.events[9].frame.frameIndex = -40;  // a jump the packing does not predict
+    page::CaptureWriter writer;
+    for (const Event& event : stream.events) {
+        writer.add(event);
+    }
+    const std::string bytes = writer.bytes();
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    page::CaptureReader reader(data, bytes.size());
+    Event event;
+    std::size_t read = 0;
+    while (reader.next(event)) {
+        const Event& want = stream.events[read++];
+        ASSERT_EQ(event.kind, want.kind) << "event " << read;
+        EXPECT_EQ(event.algoInfo.has_value(), want.algoInfo.has_value());
+        if (want.algoInfo) {
+            EXPECT_EQ(event.algoInfo->delayNum, 2);
+            EXPECT_EQ(event.algoInfo->streamType, 1);
+        }
+        EXPECT_EQ(std::memcmp(&event.frame, &want.frame, sizeof(SmoothInfo)), 0) << "event " << read;
+    }
+    EXPECT_FALSE(reader.damaged());
+    EXPECT_EQ(read, stream.events.size());
+
+    const struct {
+        const char* name;
+        std::string bytes;
+    } damaged[] = {
+        {"cut short", bytes.substr(0, bytes.size() - 3)},
+        {"bytes after the last event", bytes + "x"},
+        {"another magic", "X" + bytes.substr(1)},
+        {"an unknown event", bytes.substr(0, 12) + "\x09" + bytes.substr(13)},
+        {"empty", ""},
+    };
+    for (const auto& c : damaged) {
+        page::CaptureReader broken(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size());
+        while (broken.next(event)) {
+        }
+        EXPECT_TRUE(broken.damaged()) << c.name;
+    }
 }
 
 TEST(Report, ASweepShowsEveryRowOfItsTable) {

@@ -212,6 +212,7 @@ svg { max-width: 100%; height: auto; }
 </style>
 )";
 
+#if defined(LUNAVEL_REPLAY_LIVE_TUNER)
 // A run's tuning as the page's controls take it: every key by name; null for a buffer length the engine's
 // delayNum does not select that was left at 0, which the page then fills with its default for the delayNum.
 std::string tuningJson(const EngineSettings& engine) {
@@ -231,7 +232,6 @@ std::string tuningJson(const EngineSettings& engine) {
     return out + "}";
 }
 
-#if defined(LUNAVEL_REPLAY_LIVE_TUNER)
 std::string embedded(const unsigned char* bytes, std::size_t size) {
     return std::string(reinterpret_cast<const char*>(bytes), size);
 }
