@@ -166,11 +166,18 @@
   function start() {
     try {
       data = JSON.parse(document.getElementById('tuner-data').textContent);
-      if (!data || !Array.isArray(data.runs) || !data.runs.length || !Array.isArray(data.arguments)) {
-        throw new Error('no run');
+      if (!data || !Array.isArray(data.runs) || !Array.isArray(data.arguments)) {
+        throw new Error('no runs');
       }
     } catch (error) {
       fail('the embedded data is damaged (' + error.message + ')');
+      return;
+    }
+    if (!data.runs.length) {
+      setState('nothing to replay');
+      el('p', {'class': 'tuner-note'}, document.getElementById('tuner'), 'The input holds no frame: nothing to tune.');
+      tuner.state = 'empty';
+      readyResolve(false);
       return;
     }
     var capture, engine;
