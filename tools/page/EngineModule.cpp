@@ -248,7 +248,8 @@ EMSCRIPTEN_KEEPALIVE int32_t tuner_capture_check() {
     return reader.damaged() ? -1 : static_cast<int32_t>(reader.events());
 }
 
-// The key table as JSON: name, type, range and meaning of every key, in the order of the tuning file.
+// The key table as JSON: name, type, range and meaning of every key, in the order of the tuning file, and whether
+// its default follows delayNum (the buffer lengths: it may be left to that default).
 EMSCRIPTEN_KEEPALIVE const char* tuner_keys() {
     std::string& out = tuner().text;
     out = "[";
@@ -259,7 +260,8 @@ EMSCRIPTEN_KEEPALIVE const char* tuner_keys() {
                ",\"high\":" + lunavel::replay::exactDouble(key.high) +
                ",\"element\":" + lunavel::replay::jsonText(key.element) +
                ",\"child\":" + (key.child ? lunavel::replay::jsonText(key.child) : std::string("null")) +
-               ",\"meaning\":" + lunavel::replay::jsonText(key.meaning) + "}";
+               ",\"meaning\":" + lunavel::replay::jsonText(key.meaning) +
+               ",\"followsDelay\":" + (lunavel::page::lengthSlot(key) >= 0 ? "true" : "false") + "}";
     }
     out += "]";
     return out.c_str();

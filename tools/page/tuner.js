@@ -7,6 +7,8 @@
   var DELAY_RANGE = [0, 100];
   // As the preview video colours them.
   var COLOURS = {tracker: '#1e82e6', window: '#ff9600', away: '#e62828', pinned: '#8e44ad', radius: '#ffd166'};
+  // As plot.svg colours them.
+  var PLOT = {tracked: '#4c78a8', window: '#e4572e', held: '#d7e7f5', away: '#f6c1b8', pinned: '#8e44ad'};
   var RESULT_COLUMNS = ['frameIndex', 'ret', 'isResultValid', 'cropCenterX', 'cropCenterY', 'cropWindowWidth',
     'cropWindowHeight'];
 
@@ -101,7 +103,7 @@
   // Why VALUE is not one KEY takes, or '' when it is.
   function refusal(key, value) {
     if (key.type === 'text') { return typeof value === 'string' ? '' : 'text wanted'; }
-    if (value === null && /^smoothBufferLen\./.test(key.name)) { return ''; }
+    if (value === null && key.followsDelay) { return ''; }
     if (typeof value !== 'number' || !isFinite(value)) { return 'a number wanted, from ' + key.low + ' to ' + key.high; }
     if (key.type === 'int32' && Math.floor(value) !== value) { return 'a whole number wanted, from ' + key.low + ' to ' + key.high; }
     if (value < key.low || value > key.high) { return 'out of range: from ' + key.low + ' to ' + key.high; }
@@ -280,7 +282,7 @@
     var input = el('input', key.type === 'text' ? {type: 'text', name: key.name}
       : {type: 'number', name: key.name, min: key.low, max: key.high, step: key.type === 'int32' ? 1 : 'any'},
       valueCell);
-    if (/^smoothBufferLen\./.test(key.name)) { input.placeholder = 'default'; }
+    if (key.followsDelay) { input.placeholder = 'default'; }
     var message = el('span', {'class': 'tuner-refused'}, valueCell);
     el('td', {'class': 'tuner-range'}, row, key.type === 'text' ? 'text' : key.low + ' to ' + key.high);
     var control = {key: key, slider: slider, input: input, message: message};
@@ -471,7 +473,7 @@
           var j = i;
           while (j + 1 < n && state[j + 1] === state[i]) { ++j; }
           svg('rect', {x: left + i * dx, y: y0, width: Math.max(1, (j - i + 1) * dx), height: panel,
-            fill: state[i] === 4 ? '#f6c1b8' : '#fde3bf', 'data-held': state[i] === 4 ? 'away' : 'held'}, plot);
+            fill: state[i] === 4 ? PLOT.away : PLOT.held, 'data-held': state[i] === 4 ? 'away' : 'held'}, plot);
           i = j;
         }
       }
@@ -482,19 +484,19 @@
         var t = svg('text', {x: left - 6, y: y(v) + 4, 'font-size': 10, 'text-anchor': 'end'}, plot);
         t.textContent = v.toFixed(0);
       });
-      svg('polyline', {'data-series': 'tracked-' + s[0], fill: 'none', stroke: COLOURS.tracker, 'stroke-width': 1,
+      svg('polyline', {'data-series': 'tracked-' + s[0], fill: 'none', stroke: PLOT.tracked, 'stroke-width': 1,
         points: points(result.arrays[s[2]], n, left, dx, y)}, plot);
       if (pinned) {
-        svg('polyline', {'data-series': 'pinned-' + s[0], fill: 'none', stroke: COLOURS.pinned, 'stroke-width': 1.5,
+        svg('polyline', {'data-series': 'pinned-' + s[0], fill: 'none', stroke: PLOT.pinned, 'stroke-width': 1.5,
           'stroke-dasharray': '6 3', points: points(pinned.result.arrays[s[1]], pinned.result.calls, left, dx, y)},
           plot);
       }
-      svg('polyline', {'data-series': 'window-' + s[0], fill: 'none', stroke: COLOURS.window, 'stroke-width': 1.5,
+      svg('polyline', {'data-series': 'window-' + s[0], fill: 'none', stroke: PLOT.window, 'stroke-width': 1.5,
         points: points(result.arrays[s[1]], n, left, dx, y)}, plot);
     });
     var legend = svg('text', {x: left, y: 2 * panel + 64, 'font-size': 12}, plot);
     legend.textContent = 'blue: tracked centre; orange: window centre (this tuning)' +
-      (pinned ? '; purple, dashed: pinned' : '') + '; shaded: held (red: subject outside the central half); ' +
+      (pinned ? '; purple, dashed: pinned' : '') + '; shaded blue: held (red: the subject outside the central half); ' +
       n + ' calls';
     ui.plot.textContent = '';
     ui.plot.appendChild(plot);
