@@ -4,7 +4,8 @@ redraws the figures and the plot; a pinned tuning stays beside; the downloaded p
 library then loads; damaged data is said; the page asks for nothing but file:, data: and blob: URLs and logs no
 error. Exits 77 (skipped) without Chromium or when the tool was built without the live tuner.
 
-usage: tuner_in_browser.py LUNAVEL-REPLAY [--video-helper REPLAY_TEST_VIDEO] TRAJECTORY.csv...
+usage: tuner_in_browser.py LUNAVEL-REPLAY [--video-helper REPLAY_TEST_VIDEO] INPUT... (CSV trajectories or device
+logs; the controls are tried on the last)
 """
 import csv
 import glob
