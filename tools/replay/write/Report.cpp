@@ -278,10 +278,10 @@ std::string tunerSection(const ReportInput& input) {
     }
     data += "}";
     std::string out = "<h2>Live tuner <small id=\"tuner-state\">loading</small></h2>\n<div id=\"tuner\"></div>\n";
-    // "</" never occurs in JSON text written by jsonText but for a "/" in a value; escape it there.
+    // A '<' stands only inside the JSON's strings, where \u003c means the same and cannot end the script.
     std::string safe;
-    for (std::size_t i = 0; i < data.size(); ++i) {
-        safe += data[i] == '/' && i > 0 && data[i - 1] == '<' ? std::string("\\/") : std::string(1, data[i]);
+    for (const char c : data) {
+        safe += c == '<' ? std::string("\\u003c") : std::string(1, c);
     }
     out += "<script type=\"application/json\" id=\"tuner-data\">" + safe + "</script>\n";
     out += "<script type=\"application/octet-stream\" id=\"tuner-capture\">" + base64(tuner.capture) + "</script>\n";
