@@ -33,6 +33,7 @@ public:
     bool next(replay::Event& event);
     bool damaged() const { return damaged_; }
     uint32_t events() const { return events_; }
+    uint32_t eventsRead() const { return read_; }
 
 private:
     bool read(void* out, std::size_t size);

@@ -351,7 +351,7 @@ EMSCRIPTEN_KEEPALIVE int32_t tuner_step(int32_t count) {
     return 1;
 }
 
-EMSCRIPTEN_KEEPALIVE uint32_t tuner_events_read() { return tuner().run ? tuner().run->calls.size() : 0; }
+EMSCRIPTEN_KEEPALIVE uint32_t tuner_events_read() { return tuner().reader ? tuner().reader->eventsRead() : 0; }
 EMSCRIPTEN_KEEPALIVE const char* tuner_error() { return tuner().error.c_str(); }
 // The figures of the last complete replay, as JSON.
 EMSCRIPTEN_KEEPALIVE const char* tuner_figures() { return tuner().text.c_str(); }

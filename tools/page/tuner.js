@@ -88,9 +88,11 @@
   }
 
   function progress(done, total) {
+    if (!ui.progress) { return; }
     ui.progress.hidden = false;
     ui.progress.max = total;
     ui.progress.value = done;
+    ui.timing.textContent = 'replaying: ' + done + ' of ' + total + ' events';
   }
 
   // --- state ------------------------------------------------------------------------------------------------
