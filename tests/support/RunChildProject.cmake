@@ -34,8 +34,9 @@ function(configure_child source build)
     run(${CMAKE_COMMAND} ${args})
 endfunction()
 
-# Runs a program the child project built (through EMULATOR, "|"-separated, when cross built).
+# Runs a program the child project built (or installed), with the further arguments given (through EMULATOR,
+# "|"-separated, when cross built).
 function(run_child_program program)
     string(REPLACE "|" ";" emulator "${EMULATOR}")
-    run(${emulator} ${program})
+    run(${emulator} ${program} ${ARGN})
 endfunction()
