@@ -1,11 +1,16 @@
 # Included by the scripts (cmake -P) of tests that build a project of their own: what lunavel_child_project_args
 # handed them, turned into commands.
 
-foreach(required GENERATOR)
-    if(NOT DEFINED ${required})
-        message(FATAL_ERROR "${required} is not set")
-    endif()
-endforeach()
+# Stops the script when one of the variables named is not set.
+function(require_variables)
+    foreach(required IN LISTS ARGN)
+        if(NOT DEFINED ${required})
+            message(FATAL_ERROR "${required} is not set")
+        endif()
+    endforeach()
+endfunction()
+
+require_variables(GENERATOR)
 
 # Runs a command and stops the script when it fails.
 function(run)

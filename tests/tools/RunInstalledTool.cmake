@@ -3,12 +3,8 @@
 # TRAJECTORY with the installed example tuning file, and, when VIDEO_MAKER is set, on a small video that it makes,
 # checking that the module it loads is the installed one. Outputs go to WORK.
 cmake_minimum_required(VERSION 3.18...3.25)
-foreach(required LUNAVEL_BUILD_DIR PREFIX WORK TRAJECTORY)
-    if(NOT DEFINED ${required})
-        message(FATAL_ERROR "${required} is not set")
-    endif()
-endforeach()
 include(${CMAKE_CURRENT_LIST_DIR}/../support/RunChildProject.cmake)
+require_variables(LUNAVEL_BUILD_DIR PREFIX WORK TRAJECTORY)
 
 function(expect_files)
     foreach(file IN LISTS ARGN)
