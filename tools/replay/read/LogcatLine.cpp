@@ -54,6 +54,9 @@ private:
 };
 
 std::string trimmedTag(const std::string& line, std::size_t from, std::size_t to) {
+    if (from >= to) {
+        return std::string();
+    }
     while (from < to && line[from] == ' ') {
         ++from;
     }
