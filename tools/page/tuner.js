@@ -242,7 +242,7 @@
     ui.reset = el('button', {type: 'button', id: 'tuner-reset'}, bar, 'Back to the run\'s tuning');
     ui.reset.addEventListener('click', function () {
       var run = data.runs[0];
-      apply({values: Object.assign({}, run.tuning), delayNum: run.delayNum, delayGiven: !!data.delayGiven});
+      fromControl({values: Object.assign({}, run.tuning), delayNum: run.delayNum, delayGiven: !!data.delayGiven});
     });
     ui.download = el('button', {type: 'button', id: 'tuner-download'}, bar, 'Download pq_smooth.xml');
     ui.download.addEventListener('click', download);
@@ -311,7 +311,7 @@
       var state = copyState(latest);
       if (key.name === 'delayNum') { state.delayNum = value; state.delayGiven = true; }
       else { state.values[key.name] = value; }
-      replay(state);
+      fromControl(state);
     };
     input.addEventListener('change', function () { commit(false); });
     if (slider) { slider.addEventListener('input', function () { commit(true); }); }
@@ -333,7 +333,8 @@
     });
   }
 
-  function apply(state) { return replay(state); }
+  // A replay asked for by a control: a refusal is already shown beside the controls.
+  function fromControl(state) { replay(state).catch(function () {}); }
 
   function togglePin() {
     if (pinned && pinned.fromPage) {
