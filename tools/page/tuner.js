@@ -5,10 +5,10 @@
   'use strict';
   var SVG = 'http://www.w3.org/2000/svg';
   var DELAY_RANGE = [0, 100];
-  // As the preview video colours them.
-  var COLOURS = {tracker: '#1e82e6', window: '#ff9600', away: '#e62828', pinned: '#8e44ad', radius: '#ffd166'};
-  // As plot.svg colours them.
-  var PLOT = {tracked: '#4c78a8', window: '#e4572e', held: '#d7e7f5', away: '#f6c1b8', pinned: '#8e44ad'};
+  // The preview's and the plot's colours come with the data (the tool's own); the pinned tuning and the hold
+  // radius are the page's.
+  var COLOURS = {pinned: '#8e44ad', radius: '#ffd166'};
+  var PLOT = {pinned: '#8e44ad'};
   var RESULT_COLUMNS = ['frameIndex', 'ret', 'isResultValid', 'cropCenterX', 'cropCenterY', 'cropWindowWidth',
     'cropWindowHeight'];
 
@@ -177,6 +177,14 @@
       fail('the embedded data is damaged (' + error.message + ')');
       return;
     }
+    var colours = data.colours || {};
+    COLOURS.tracker = colours.tracker;
+    COLOURS.window = colours.window;
+    COLOURS.away = colours.away;
+    PLOT.tracked = colours.tracked;
+    PLOT.window = colours.smoothed;
+    PLOT.held = colours.held;
+    PLOT.away = colours.heldAway;
     if (!data.runs.length) {
       setState('nothing to replay');
       el('p', {'class': 'tuner-note'}, document.getElementById('tuner'), 'The input holds no frame: nothing to tune.');

@@ -16,16 +16,18 @@
 #include "video/Backend.h"
 #include "video/VideoEncoder.h"
 #include "video/VideoSource.h"
+#include "write/Colours.h"
 #include "write/Summary.h"
 
 namespace lunavel::replay {
 
 namespace {
 
-// BGR.
-const cv::Scalar kTrackerBlue(230, 130, 30);
-const cv::Scalar kWindowOrange(0, 150, 255);
-const cv::Scalar kHeldAwayRed(40, 40, 230);
+cv::Scalar bgr(Rgb colour) { return cv::Scalar(colour.b, colour.g, colour.r); }
+
+const cv::Scalar kTrackerBlue = bgr(kTrackerColour);
+const cv::Scalar kWindowOrange = bgr(kWindowColour);
+const cv::Scalar kHeldAwayRed = bgr(kHeldAwayColour);
 const cv::Scalar kText(245, 245, 245);
 const cv::Scalar kShade(30, 30, 30);
 constexpr int kMaxHeight = 720;

@@ -12,6 +12,7 @@
 
 #include "engine/Tuning.h"
 #include "read/Input.h"
+#include "write/Colours.h"
 #include "write/Figures.h"
 #include "write/TextFormat.h"
 
@@ -232,6 +233,12 @@ std::string tuningJson(const EngineSettings& engine) {
     return out + "}";
 }
 
+std::string cssColour(Rgb colour) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", colour.r & 255, colour.g & 255, colour.b & 255);
+    return text;
+}
+
 std::string embedded(const unsigned char* bytes, std::size_t size) {
     return std::string(reinterpret_cast<const char*>(bytes), size);
 }
@@ -253,7 +260,10 @@ std::string tunerSection(const ReportInput& input) {
     for (std::size_t i = 0; i < tuner.arguments.size(); ++i) {
         data += (i == 0 ? "" : ",") + jsonText(tuner.arguments[i]);
     }
-    data += "]";
+    data += "],\"colours\":{\"tracker\":\"" + cssColour(kTrackerColour) + "\",\"window\":\"" +
+            cssColour(kWindowColour) + "\",\"away\":\"" + cssColour(kHeldAwayColour) + "\",\"tracked\":\"" +
+            kTrackedColour + "\",\"smoothed\":\"" + kSmoothedColour + "\",\"held\":\"" + kHeldColour +
+            "\",\"heldAway\":\"" + kAwayColour + "\"}";
     if (tuner.video) {
         const PreviewFile& v = *tuner.video;
         data += ",\"video\":{\"frames\":" + std::to_string(v.frames) + ",\"width\":" + std::to_string(v.width) +

@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "write/Colours.h"
 #include "write/TextFormat.h"
 
 namespace lunavel::replay {
@@ -19,10 +20,6 @@ constexpr double kLeft = 84.0;
 constexpr double kRight = 24.0;
 constexpr double kPlotWidth = kWidth - kLeft - kRight;
 
-const char* const kTrackedColour = "#4c78a8";
-const char* const kSmoothedColour = "#e4572e";
-const char* const kHeldColour = "#d7e7f5";
-const char* const kAwayColour = "#f6c1b8";
 const char* const kLostColour = "#b2182b";
 const char* const kDistanceColour = "#6a3d9a";
 const char* const kLimitColour = "#b2182b";
