@@ -25,11 +25,13 @@
 #include "read/Numbers.h"
 #include "read/Scenario.h"
 #include "run/Runner.h"
+#include "run/Summary.h"
 #include "run/Sweep.h"
 #include "support/Fixtures.h"
 #include "write/ResultsCsv.h"
-#include "write/Summary.h"
 #include "write/SvgPlot.h"
+#include "write/SweepOutputs.h"
+#include "write/TextReport.h"
 
 namespace lunavel::replay {
 namespace {
@@ -339,7 +341,7 @@ TEST(ReplayHostileInput, AnEngineTooLargeIsRefusedByName) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         RunConfig config;
-        config.tuningPath = c.tuning;
+        config.tuning = RunTuning::fromFile(c.tuning);
         config.delay = c.delay;
         try {
             runStream(stream, config);
@@ -520,9 +522,9 @@ TEST(ReplaySweepScale, RowsComeInOrderAsTheyFinishWithATuningFilePerTuning) {
               UINT64_MAX);
     const lunavel::testing::TempFolder folder;
     std::vector<std::string> seen;
-    runSweep({input, input}, axes, RunConfig{}, folder.path(), false, [&](const SweepRow& row) {
-        seen.push_back(exactFloat(row.settings.staticThres) + "/" + std::to_string(row.settings.delayNum) + "/" +
-                       std::to_string(static_cast<int>(row.settings.sigma)) + " " +
+    runSweep({input, input}, axes, RunConfig{}, sweepTuningFiles(folder.path()), false, [&](const SweepRow& row) {
+        seen.push_back(exactFloat(row.engine.tuning.staticThres) + "/" + std::to_string(row.engine.algoInfo.delayNum) +
+                       "/" + std::to_string(static_cast<int>(row.engine.tuning.sigma)) + " " +
                        fs::path(row.tuningFile).filename().string());
     });
     ASSERT_EQ(seen.size(), 36u);

@@ -12,11 +12,13 @@
 #include "Cli.h"
 #include "read/Scenario.h"
 #include "run/Runner.h"
+#include "run/Summary.h"
 #include "run/Sweep.h"
 #include "support/Fixtures.h"
 #include "write/ResultsCsv.h"
-#include "write/Summary.h"
 #include "write/SvgPlot.h"
+#include "write/SweepOutputs.h"
+#include "write/TextReport.h"
 
 namespace lunavel::replay {
 namespace {
@@ -182,14 +184,15 @@ TEST(ReplaySweep, EveryCombinationOverEveryInputInOrder) {
     second.name = "second";
     const std::vector<SweepAxis> axes = parseSweep({"gaussianSigma=2,7", "delay=0,1"});
     lunavel::testing::TempFolder folder;
-    const std::vector<SweepRow> rows = runSweep({shortScenario, second}, axes, RunConfig{}, folder.path(), false);
+    const std::vector<SweepRow> rows =
+        runSweep({shortScenario, second}, axes, RunConfig{}, sweepTuningFiles(folder.path()), false);
     ASSERT_EQ(rows.size(), 8u);
     const double sigmas[] = {2, 2, 7, 7};
     for (std::size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(rows[i].input, i < 4 ? "built-in scenario" : "second");
-        EXPECT_EQ(rows[i].settings.sigma, sigmas[i % 4]);
-        EXPECT_EQ(rows[i].settings.delayNum, static_cast<int32_t>(i % 2));
+        EXPECT_EQ(rows[i].engine.tuning.sigma, sigmas[i % 4]);
+        EXPECT_EQ(rows[i].engine.algoInfo.delayNum, static_cast<int32_t>(i % 2));
         EXPECT_EQ(rows[i].summary.frames, 40u);
     }
     const std::string csv = sweepCsv(rows);

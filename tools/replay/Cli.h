@@ -46,7 +46,11 @@ Options parseArguments(const std::vector<std::string>& args);
 
 std::string usageText();
 
-// The whole program: 0 on success, 1 for unreadable input or a failed run, 2 for a bad command line.
+// FOLDER/NAME.
+std::string inFolder(const std::string& folder, const std::string& name);
+
+// The whole program, parsing the command line and running its command: 0 on success, 1 for unreadable input or a failed
+// run, 2 for a bad command line.
 int runMain(int argc, char** argv);
 
 }  // namespace lunavel::replay

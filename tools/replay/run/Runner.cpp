@@ -1,7 +1,5 @@
 #include "run/Runner.h"
 
-#include <tinyxml2.h>
-
 #include <cstdio>
 #include <deque>
 #include <memory>
@@ -22,23 +20,8 @@ Point2f inResultGrid(const SmoothView& view, const BufferItem& item) {
     return Point2f{item.centerPoint.x * k, item.centerPoint.y * k};
 }
 
-// What an engine for DELAYNUM built from the tuning file at PATH will take for its frames and its kernel, read
-// as the engine reads the file; the buffer length it will use goes to BUFFERLEN.
-double engineBytes(const std::string& path, int32_t delayNum, int32_t& bufferLen, bool& tuned) {
-    int32_t lengthDelay = delayNum != 0 ? static_cast<int32_t>(2 * static_cast<int64_t>(delayNum) + 1) : 0;
-    int32_t lengthNoDelay = delayNum != 0 ? 0 : 5;
-    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (!path.empty() && doc.LoadFile(path.c_str()) == tinyxml2::XML_SUCCESS) {
-        if (const tinyxml2::XMLElement* root = doc.FirstChildElement("Smooth")) {
-            if (const tinyxml2::XMLElement* lengths = root->FirstChildElement("smoothBufferLen")) {
-                const tinyxml2::XMLElement* e = lengths->FirstChildElement(delayNum != 0 ? "delay" : "noDelay");
-                if (e != nullptr) {
-                    tuned = e->QueryIntText(delayNum != 0 ? &lengthDelay : &lengthNoDelay) == tinyxml2::XML_SUCCESS;
-                }
-            }
-        }
-    }
-    bufferLen = effectiveBufferLength(delayNum != 0 ? lengthDelay : lengthNoDelay, delayNum);
+// What an engine of BUFFERLEN frames takes for its frames and its kernel.
+double engineBytes(int32_t bufferLen) {
     return static_cast<double>(bufferLen) * static_cast<double>(sizeof(BufferItem) + 2 * sizeof(double));
 }
 
@@ -65,22 +48,23 @@ public:
         if (config_.streamType) {
             algo.streamType = *config_.streamType;
         }
-        EngineOptions options;
-        options.tuningPath = config_.tuningPath;
-        options.recorderEnabled = config_.dump;
-        if (config_.dump) {
-            options.recorderFolder = config_.dumpFolder;
-        }
         if (!Smooth::isBuildable(&algo)) {
             throw RunError("no engine can be built for delayNum " + std::to_string(algo.delayNum) +
                            ": the library refuses it (it must be 0 or more, and 2 x delayNum + 1 must fit 32 bits)");
         }
-        int32_t bufferLen = 0;
-        bool tuned = false;
-        const double bytes = engineBytes(config_.tuningPath, algo.delayNum, bufferLen, tuned);
+        EngineOptions options;
+        options.tuning = config_.tuning.forDelay(algo.delayNum);
+        options.recorderEnabled = config_.dump;
+        if (config_.dump) {
+            options.recorderFolder = config_.dumpFolder;
+        }
+        const int32_t bufferLen = options.tuning->bufferLength(algo.delayNum);
+        const double bytes = engineBytes(bufferLen);
+        // A length that is not the default for the delay is the tuning's own.
+        const bool tuned = bufferLen != Tuning::defaults(algo.delayNum).bufferLength(algo.delayNum);
         const std::string what =
-            (tuned ? "smoothBufferLen in " + config_.tuningPath + " gives the engine for delayNum " +
-                         std::to_string(algo.delayNum)
+            (tuned ? std::string(bufferLengthKey(algo.delayNum).element) + " in " + tuningName() +
+                         " gives the engine for delayNum " + std::to_string(algo.delayNum)
                    : "delayNum " + std::to_string(algo.delayNum) + " gives the engine (2 x delayNum + 1 frames)") +
             " a buffer of " + std::to_string(bufferLen) + " frames";
         if (bytes > static_cast<double>(kLargestEngineBytes)) {
@@ -99,18 +83,7 @@ public:
         }
         smooth_ = dynamic_cast<const Smooth*>(engine_.get());
         const SmoothView view = smooth_->view();
-        EngineSettings settings;
-        settings.delayNum = view.algoInfo.delayNum;
-        settings.streamType = view.algoInfo.streamType;
-        settings.platform = view.algoInfo.platform;
-        settings.bufferLen = view.bufferLen;
-        settings.sigma = view.tuning.sigma;
-        settings.staticThres = view.tuning.staticThres;
-        settings.distanceThres = view.tuning.distanceThres;
-        settings.outputCoordType = view.tuning.outputCoordType;
-        settings.holdRadius = view.tuning.holdRadius;
-        settings.resetOnLost = view.tuning.resetOnLost;
-        result_.engines.push_back(settings);
+        result_.engines.push_back(EngineRecord{view.algoInfo, view.tuning, view.bufferLen});
         breakRun();
     }
 
@@ -143,13 +116,13 @@ public:
             call.tracked = inResultGrid(view, *view.newestItem);
             acceptedInRun_.push_back(index);
             // Only the frame delayNum accepted calls back is ever looked up.
-            if (acceptedInRun_.size() > static_cast<std::size_t>(result_.engines.back().delayNum) + 1) {
+            if (acceptedInRun_.size() > static_cast<std::size_t>(result_.engines.back().algoInfo.delayNum) + 1) {
                 acceptedInRun_.pop_front();
             }
         }
         if (call.accepted && output.isResultValid) {
             call.output = output;
-            const std::size_t delay = static_cast<std::size_t>(result_.engines.back().delayNum);
+            const std::size_t delay = static_cast<std::size_t>(result_.engines.back().algoInfo.delayNum);
             call.resultCall = acceptedInRun_[acceptedInRun_.size() - 1 - delay];
             call.resultTracked = inResultGrid(view, *view.outputItem);
         }
@@ -157,6 +130,10 @@ public:
     }
 
 private:
+    std::string tuningName() const {
+        return config_.tuning.path().empty() ? std::string("the tuning") : config_.tuning.path();
+    }
+
     void breakRun() {
         ++run_;
         acceptedInRun_.clear();

@@ -13,12 +13,15 @@
 #include <vector>
 
 #include "SmoothAlgo.h"
+#include "engine/Tuning.h"
 #include "read/Input.h"
+#include "run/RunTuning.h"
 
 namespace lunavel::replay {
 
 struct RunConfig {
-    std::string tuningPath;  // empty: the built-in defaults
+    // The engines' tuning; by default the built-in defaults.
+    RunTuning tuning;
     // Unset: the log's creation values when it shows them, else 0.
     std::optional<int32_t> delay;
     std::optional<int32_t> streamType;
@@ -26,18 +29,12 @@ struct RunConfig {
     std::string dumpFolder;  // with its trailing '/'
 };
 
-// The tuning an engine ended up with.
-struct EngineSettings {
-    int32_t delayNum = 0;
-    int32_t streamType = 0;
-    int32_t platform = 0;
+// An engine of the run as it was built: its creation values, the tuning it was handed and the buffer length
+// chosen from them (the engine's view, kept past the engine).
+struct EngineRecord {
+    AlgoInfo algoInfo{0, 0, 0};
+    Tuning tuning;
     int32_t bufferLen = 0;
-    double sigma = 0.0;
-    float staticThres = 0.0f;
-    float distanceThres = 0.0f;
-    int32_t outputCoordType = 0;
-    float holdRadius = 0.0f;  // on when > 0
-    int32_t resetOnLost = 0;  // on when 1
 };
 
 struct CallRecord {
@@ -59,7 +56,7 @@ struct CallRecord {
 
 struct RunResult {
     std::vector<CallRecord> calls;
-    std::vector<EngineSettings> engines;
+    std::vector<EngineRecord> engines;
     // The logged results the calls point at, when the run was fed from a FrameSource rather than a Stream.
     std::deque<LoggedResult> logged;
 };

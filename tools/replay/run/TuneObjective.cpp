@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "write/Summary.h"
+#include "run/Summary.h"
 
 namespace lunavel::replay {
 

@@ -72,10 +72,6 @@ struct Comparison {
 
 Comparison compareWithLog(const RunResult& run);
 
-// The report printed on standard output.
-std::string formatReport(const Stream& stream, const RunResult& run, const Summary& summary,
-                         const std::optional<Comparison>& comparison);
-
 }  // namespace lunavel::replay
 
 #endif  // LUNAVEL_REPLAY_SUMMARY_H
