@@ -128,9 +128,10 @@ Output:
 Sweep:
   --sweep NAME=V1,V2,... [NAME=...]
                         run every combination over every input, on all cores,
-                        and write sweep.csv. NAME: gaussianSigma, staticThres,
-                        smoothBufferLen (both buffer lengths), holdRadius,
-                        resetOnLost, delay (delayNum).
+                        and write sweep.csv. NAME: a tuning key by its element
+                        path (gaussianSigma, staticThres, holdRadius,
+                        smoothBufferLen.noDelay, ...; smoothBufferLen sets both
+                        buffer lengths) or delay (delayNum).
   --max-runs N          the most runs (inputs x combinations) a sweep makes
                         (default 10000); a larger sweep is refused
 
