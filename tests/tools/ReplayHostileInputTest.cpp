@@ -27,6 +27,7 @@
 #include "run/Runner.h"
 #include "run/Summary.h"
 #include "run/Sweep.h"
+#include "run/TuneObjective.h"
 #include "support/Fixtures.h"
 #include "write/ResultsCsv.h"
 #include "write/SvgPlot.h"
@@ -292,6 +293,36 @@ TEST(ReplayHostileInput, NoWarningAboutAWindowWithoutSize) {
         ASSERT_EQ(s.holds.size(), 1u);
         EXPECT_FALSE(s.holds[0].walkedAway);
         EXPECT_EQ(formatReport(Stream{}, run, s, std::nullopt).find("WARNING"), std::string::npos);
+    }
+}
+
+TEST(ReplayHostileInput, TheTunerAndTheSummaryAgreeOnHoldsWhileTheSubjectWalksOff) {
+    // Six held results while the subject walks off to the right: out of the central half of a 40 x 20 crop from
+    // the second on, and never out of a crop without size.
+    struct Case {
+        int32_t width;
+        int32_t height;
+        bool walkedAway;
+        std::size_t inside;
+        std::size_t awayHold;
+    };
+    for (const Case& c : {Case{0, 0, false, 7, 0}, Case{40, 20, true, 2, 5}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        std::vector<CallRecord> calls;
+        for (int i = 0; i < 7; ++i) {
+            calls.push_back(resultAt(100, 100, 100.0f + 8.0f * static_cast<float>(i), 100, c.width, c.height));
+        }
+        const RunResult run = numbered(calls);
+        const Summary s = summarize(run);
+        ASSERT_EQ(s.holds.size(), 1u);
+        EXPECT_EQ(s.holds[0].length, 6u);
+        EXPECT_EQ(s.holds[0].walkedAway, c.walkedAway);
+        EXPECT_EQ(formatReport(Stream{}, run, s, std::nullopt).find("WARNING") != std::string::npos, c.walkedAway);
+        const CaptureFigures f = captureFigures(run);
+        EXPECT_EQ(f.held, 6u);
+        EXPECT_EQ(f.inside, c.inside);
+        EXPECT_EQ(f.longestAwayHold, c.awayHold);
+        EXPECT_EQ(f.longestAwayHold > 0, s.holds[0].walkedAway);
     }
 }
 

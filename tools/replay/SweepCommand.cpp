@@ -44,8 +44,8 @@ int runSweepCommand(const Options& options, const RunConfig& config) {
         }
         std::printf("%-28s %7g %7g %6d %5d %7.1f %9.1f %9.1f %9.1f%s\n", name.c_str(), row.engine.tuning.sigma,
                     static_cast<double>(row.engine.tuning.staticThres), row.engine.bufferLen,
-                    row.engine.algoInfo.delayNum,
-                    s.heldPercent, s.jitterReduction, s.meanDistance, drift, away ? "  held while away" : "");
+                    row.engine.algoInfo.delayNum, s.heldPercent, s.jitterReduction, s.meanDistance, drift,
+                    away ? "  held while away" : "");
     });
     ReportInput report;
     for (const Stream& input : inputs) {

@@ -40,111 +40,96 @@ bool subjectOutsideCentralHalf(const CallRecord& result) {
     return sized && (dx > 0.25 * result.output.cropWindowWidth || dy > 0.25 * result.output.cropWindowHeight);
 }
 
-Summary summarize(const RunResult& run) {
-    Summary s;
-    s.frames = run.calls.size();
+void SummaryBuilder::add(const CallRecord& call) {
+    ++s_.frames;
+    s_.withoutSubject += call.accepted ? 0 : 1;
+    if (!call.accepted) {
+        beforeGap_ = lastResult_;
+        return;
+    }
+    if (!call.output.isResultValid) {
+        return;
+    }
+    ++s_.results;
+
+    // Back to where the window was before a gap: every result counts here, finite or not.
+    const Point2f centre = call.output.cropCenter;
+    if (beforeGap_ && centre.x == beforeGap_->x && centre.y == beforeGap_->y) {
+        const double d = distance(centre, call.resultTracked);
+        if (d > s_.preGapReturnDistance || s_.preGapReturns == 0) {
+            s_.preGapReturnDistance = d;
+            s_.preGapReturnCall = call.resultCall;
+        }
+        ++s_.preGapReturns;
+        beforeGap_.reset();
+    }
+    lastResult_ = centre;
+
     // The results that count, each with its stretch: a new run of the engine or a result left out starts another.
-    std::vector<const CallRecord*> results;
-    std::vector<std::size_t> stretchOf;
-    std::size_t stretch = 0;
-    int lastRun = -1;
-    for (const CallRecord& call : run.calls) {
-        s.withoutSubject += call.accepted ? 0 : 1;
-        if (!call.output.isResultValid) {
-            continue;
-        }
-        ++s.results;
-        if (!finite(call.output.cropCenter) || !finite(call.resultTracked)) {
-            ++s.nonFinite;
-            ++stretch;
-            continue;
-        }
-        if (call.run != lastRun) {
-            ++stretch;
-            lastRun = call.run;
-        }
-        results.push_back(&call);
-        stretchOf.push_back(stretch);
+    if (!finite(call.output.cropCenter) || !finite(call.resultTracked)) {
+        ++s_.nonFinite;
+        ++stretch_;
+        return;
+    }
+    if (call.run != lastRun_) {
+        ++stretch_;
+        lastRun_ = call.run;
     }
 
-    double distanceSum = 0.0;
-    for (const CallRecord* r : results) {
-        const double d = distance(r->output.cropCenter, r->resultTracked);
-        distanceSum += d;
-        if (d > s.maxDistance || r == results.front()) {
-            s.maxDistance = d;
-            s.maxDistanceCall = r->resultCall;
-        }
+    const double d = distance(call.output.cropCenter, call.resultTracked);
+    distanceSum_ += d;
+    if (d > s_.maxDistance || counted_ == 0) {
+        s_.maxDistance = d;
+        s_.maxDistanceCall = call.resultCall;
     }
-    s.meanDistance = results.empty() ? 0.0 : distanceSum / static_cast<double>(results.size());
+    const bool outside = subjectOutsideCentralHalf(call);
+    s_.subjectInside += outside ? 0 : 1;
 
-    std::optional<Point2f> lastResult;
-    std::optional<Point2f> beforeGap;
-    for (const CallRecord& call : run.calls) {
-        if (!call.accepted) {
-            beforeGap = lastResult;
-            continue;
-        }
-        if (!call.output.isResultValid) {
-            continue;
-        }
-        const Point2f centre = call.output.cropCenter;
-        if (beforeGap && centre.x == beforeGap->x && centre.y == beforeGap->y) {
-            const double d = distance(centre, call.resultTracked);
-            if (d > s.preGapReturnDistance || s.preGapReturns == 0) {
-                s.preGapReturnDistance = d;
-                s.preGapReturnCall = call.resultCall;
-            }
-            ++s.preGapReturns;
-            beforeGap.reset();
-        }
-        lastResult = centre;
+    if (counted_ >= 2 && previousStretch_ == stretch_ && beforePreviousStretch_ == stretch_) {
+        trackedSum_ += secondDifference(beforePrevious_.resultTracked, previous_.resultTracked, call.resultTracked);
+        smoothedSum_ +=
+            secondDifference(beforePrevious_.output.cropCenter, previous_.output.cropCenter, call.output.cropCenter);
+        ++s_.jitterSamples;
     }
 
-    double trackedSum = 0.0;
-    double smoothedSum = 0.0;
-    for (std::size_t i = 1; i + 1 < results.size(); ++i) {
-        const CallRecord& a = *results[i - 1];
-        const CallRecord& b = *results[i];
-        const CallRecord& c = *results[i + 1];
-        if (stretchOf[i - 1] != stretchOf[i] || stretchOf[i] != stretchOf[i + 1]) {
-            continue;
+    const bool held = counted_ >= 1 && previousStretch_ == stretch_ && isHeld(previous_, call);
+    if (!held) {
+        holdOpen_ = false;
+        awayRun_ = 0;
+    } else {
+        ++s_.held;
+        if (!holdOpen_) {
+            s_.holds.push_back(Hold{});
+            s_.holds.back().firstCall = call.resultCall;
+            holdOpen_ = true;
         }
-        trackedSum += secondDifference(a.resultTracked, b.resultTracked, c.resultTracked);
-        smoothedSum += secondDifference(a.output.cropCenter, b.output.cropCenter, c.output.cropCenter);
-        ++s.jitterSamples;
+        Hold& open = s_.holds.back();
+        open.lastCall = call.resultCall;
+        ++open.length;
+        if (d > open.maxDrift || open.length == 1) {
+            open.maxDrift = d;
+            open.maxDriftCall = call.resultCall;
+        }
+        open.walkedAway = open.walkedAway || outside;
+        awayRun_ = outside ? awayRun_ + 1 : 0;
+        s_.longestAwayHold = std::max(s_.longestAwayHold, awayRun_);
     }
+
+    beforePrevious_ = previous_;
+    beforePreviousStretch_ = previousStretch_;
+    previous_ = call;
+    previousStretch_ = stretch_;
+    ++counted_;
+}
+
+Summary SummaryBuilder::finish() const {
+    Summary s = s_;
+    s.meanDistance = counted_ == 0 ? 0.0 : distanceSum_ / static_cast<double>(counted_);
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    s.trackedJitter = s.jitterSamples > 0 ? trackedSum / static_cast<double>(s.jitterSamples) : nan;
-    s.smoothedJitter = s.jitterSamples > 0 ? smoothedSum / static_cast<double>(s.jitterSamples) : nan;
+    s.trackedJitter = s.jitterSamples > 0 ? trackedSum_ / static_cast<double>(s.jitterSamples) : nan;
+    s.smoothedJitter = s.jitterSamples > 0 ? smoothedSum_ / static_cast<double>(s.jitterSamples) : nan;
     s.jitterReduction = s.trackedJitter > 0.0 ? (1.0 - s.smoothedJitter / s.trackedJitter) * 100.0 : nan;
-
-    Hold* open = nullptr;
-    for (std::size_t i = 1; i < results.size(); ++i) {
-        const CallRecord& previous = *results[i - 1];
-        const CallRecord& current = *results[i];
-        if (stretchOf[i - 1] != stretchOf[i] || !isHeld(previous, current)) {
-            open = nullptr;
-            continue;
-        }
-        ++s.held;
-        if (open == nullptr) {
-            s.holds.push_back(Hold{});
-            open = &s.holds.back();
-            open->firstCall = current.resultCall;
-        }
-        open->lastCall = current.resultCall;
-        ++open->length;
-        const double drift = distance(current.output.cropCenter, current.resultTracked);
-        if (drift > open->maxDrift || open->length == 1) {
-            open->maxDrift = drift;
-            open->maxDriftCall = current.resultCall;
-        }
-        if (subjectOutsideCentralHalf(current)) {
-            open->walkedAway = true;
-        }
-    }
-    s.heldPercent = results.empty() ? 0.0 : 100.0 * static_cast<double>(s.held) / static_cast<double>(results.size());
+    s.heldPercent = counted_ == 0 ? 0.0 : 100.0 * static_cast<double>(s.held) / static_cast<double>(counted_);
     for (std::size_t h = 0; h < s.holds.size(); ++h) {
         if (s.holds[h].length > s.holds[s.longestHold].length) {
             s.longestHold = h;
@@ -154,6 +139,14 @@ Summary summarize(const RunResult& run) {
         }
     }
     return s;
+}
+
+Summary summarize(const RunResult& run) {
+    SummaryBuilder builder;
+    for (const CallRecord& call : run.calls) {
+        builder.add(call);
+    }
+    return builder.finish();
 }
 
 Comparison compareWithLog(const RunResult& run) {

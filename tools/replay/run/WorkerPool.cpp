@@ -20,7 +20,7 @@ void runPool(const PoolWork& work) {
     std::condition_variable moved;
     uint64_t next = 0;       // the next task to start
     uint64_t delivered = 0;  // tasks delivered
-    std::deque<bool> done;  // by task - delivered, for the tasks started and not yet delivered
+    std::deque<bool> done;   // by task - delivered, for the tasks started and not yet delivered
     std::exception_ptr failure;
 
     auto fail = [&](std::exception_ptr error) {

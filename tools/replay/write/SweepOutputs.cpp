@@ -23,12 +23,12 @@ std::string sweepCsvRow(const SweepRow& row) {
     const double drift = s.worstDrift ? s.holds[*s.worstDrift].maxDrift : 0.0;
     const bool away = std::any_of(s.holds.begin(), s.holds.end(), [](const Hold& h) { return h.walkedAway; });
     return csvField(row.input) + "," + exactDouble(t.sigma) + "," + exactFloat(t.staticThres) + "," +
-           std::to_string(row.engine.bufferLen) + "," + std::to_string(row.engine.algoInfo.delayNum) + "," + csvField(row.tuningFile) + "," +
-           std::to_string(s.frames) + "," + std::to_string(s.results) + "," + std::to_string(s.withoutSubject) + "," +
-           std::to_string(s.held) + "," + figure(s.heldPercent) + "," + figure(s.trackedJitter) + "," +
-           figure(s.smoothedJitter) + "," + figure(s.jitterReduction) + "," + figure(s.meanDistance) + "," +
-           figure(s.maxDistance) + "," + std::to_string(longest) + "," + figure(drift) + "," + (away ? "1" : "0") +
-           "," + exactFloat(t.holdRadius) + "," + std::to_string(t.resetOnLost) + "," +
+           std::to_string(row.engine.bufferLen) + "," + std::to_string(row.engine.algoInfo.delayNum) + "," +
+           csvField(row.tuningFile) + "," + std::to_string(s.frames) + "," + std::to_string(s.results) + "," +
+           std::to_string(s.withoutSubject) + "," + std::to_string(s.held) + "," + figure(s.heldPercent) + "," +
+           figure(s.trackedJitter) + "," + figure(s.smoothedJitter) + "," + figure(s.jitterReduction) + "," +
+           figure(s.meanDistance) + "," + figure(s.maxDistance) + "," + std::to_string(longest) + "," + figure(drift) +
+           "," + (away ? "1" : "0") + "," + exactFloat(t.holdRadius) + "," + std::to_string(t.resetOnLost) + "," +
            std::to_string(s.preGapReturns) + "," + std::to_string(s.nonFinite) + "\n";
 }
 
