@@ -1,7 +1,6 @@
 #include "run/Runner.h"
 
 #include <cstdio>
-#include <deque>
 #include <memory>
 #include <new>
 #include <utility>
@@ -35,7 +34,8 @@ std::string megabytes(double bytes) {
 
 class EngineRun {
 public:
-    EngineRun(const RunConfig& config, RunResult& result) : config_(config), result_(result) {}
+    EngineRun(const RunConfig& config, std::vector<EngineRecord>& engines, CallSink& sink)
+        : config_(config), engines_(engines), sink_(sink) {}
 
     void start(const std::optional<AlgoInfo>& logged) {
         AlgoInfo algo{0, 0, 0};
@@ -55,6 +55,7 @@ public:
         EngineOptions options;
         options.tuning = config_.tuning.forDelay(algo.delayNum);
         options.recorderEnabled = config_.dump;
+        options.frameLines = config_.frameLines;
         if (config_.dump) {
             options.recorderFolder = config_.dumpFolder;
         }
@@ -83,7 +84,9 @@ public:
         }
         smooth_ = dynamic_cast<const Smooth*>(engine_.get());
         const SmoothView view = smooth_->view();
-        result_.engines.push_back(EngineRecord{view.algoInfo, view.tuning, view.bufferLen});
+        engines_.push_back(EngineRecord{view.algoInfo, view.tuning, view.bufferLen});
+        // Only the call delayNum accepted calls back is ever looked up.
+        acceptedInRun_.assign(static_cast<std::size_t>(view.algoInfo.delayNum) + 1, 0);
         breakRun();
     }
 
@@ -110,23 +113,21 @@ public:
             breakRun();
         }
         call.run = run_;
-        const std::size_t index = result_.calls.size();
+        const std::size_t index = calls_++;
         const SmoothView view = smooth_->view();
+        const std::size_t slots = acceptedInRun_.size();
         if (call.accepted) {
             call.tracked = inResultGrid(view, *view.newestItem);
-            acceptedInRun_.push_back(index);
-            // Only the frame delayNum accepted calls back is ever looked up.
-            if (acceptedInRun_.size() > static_cast<std::size_t>(result_.engines.back().algoInfo.delayNum) + 1) {
-                acceptedInRun_.pop_front();
-            }
+            acceptedInRun_[accepted_ % slots] = index;
+            ++accepted_;
         }
         if (call.accepted && output.isResultValid) {
             call.output = output;
-            const std::size_t delay = static_cast<std::size_t>(result_.engines.back().algoInfo.delayNum);
-            call.resultCall = acceptedInRun_[acceptedInRun_.size() - 1 - delay];
+            // The engine returns a result only once delayNum frames of this run follow the result's frame.
+            call.resultCall = acceptedInRun_[(accepted_ - slots) % slots];
             call.resultTracked = inResultGrid(view, *view.outputItem);
         }
-        result_.calls.push_back(call);
+        sink_.take(call);
     }
 
 private:
@@ -136,19 +137,33 @@ private:
 
     void breakRun() {
         ++run_;
-        acceptedInRun_.clear();
+        accepted_ = 0;
     }
 
     const RunConfig& config_;
-    RunResult& result_;
+    std::vector<EngineRecord>& engines_;
+    CallSink& sink_;
     std::unique_ptr<SmoothInterface> engine_;
     const Smooth* smooth_ = nullptr;
-    std::deque<std::size_t> acceptedInRun_;
+    std::size_t calls_ = 0;
+    // The calls of this run that appended a frame, the last delayNum + 1 of them, by their count in the run.
+    std::vector<std::size_t> acceptedInRun_;
+    std::size_t accepted_ = 0;
     int run_ = 0;
 };
 
+// The calls a StreamRunner keeps.
+class StreamRunner::Kept : public CallSink {
+public:
+    explicit Kept(std::vector<CallRecord>& calls) : calls_(calls) {}
+    void take(const CallRecord& call) override { calls_.push_back(call); }
+
+private:
+    std::vector<CallRecord>& calls_;
+};
+
 StreamRunner::StreamRunner(const RunConfig& config, bool keepsLogged)
-    : run_(std::make_unique<EngineRun>(config, result_)) {
+    : kept_(std::make_unique<Kept>(result_.calls)), run_(std::make_unique<EngineRun>(config, result_.engines, *kept_)) {
     installLogRouter();
     keepsLogged_ = keepsLogged;
 }
@@ -175,6 +190,20 @@ RunResult runStream(const Stream& stream, const RunConfig& config) {
         runner.take(event);
     }
     return std::move(runner.result());
+}
+
+std::vector<EngineRecord> runStreamInto(const Stream& stream, const RunConfig& config, CallSink& sink) {
+    installLogRouter();
+    std::vector<EngineRecord> engines;
+    EngineRun run(config, engines, sink);
+    for (const Event& event : stream.events) {
+        switch (event.kind) {
+            case EventKind::NewEngine: run.start(event.algoInfo); break;
+            case EventKind::Reset: run.reset(); break;
+            case EventKind::Frame: run.frame(event); break;
+        }
+    }
+    return engines;
 }
 
 }  // namespace lunavel::replay

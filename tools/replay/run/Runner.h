@@ -27,6 +27,9 @@ struct RunConfig {
     std::optional<int32_t> streamType;
     bool dump = false;
     std::string dumpFolder;  // with its trailing '/'
+    // False: the engines skip their per-frame information lines (EngineOptions::frameLines), for runs whose lines
+    // nobody reads; the results are the same.
+    bool frameLines = true;
 };
 
 // An engine of the run as it was built: its creation values, the tuning it was handed and the buffer length
@@ -61,6 +64,13 @@ struct RunResult {
     std::deque<LoggedResult> logged;
 };
 
+// Takes each call's record as a run makes it.
+class CallSink {
+public:
+    virtual ~CallSink() = default;
+    virtual void take(const CallRecord& call) = 0;
+};
+
 class RunError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -85,13 +95,19 @@ public:
     RunResult& result() { return result_; }
 
 private:
+    class Kept;
     RunResult result_;
+    std::unique_ptr<Kept> kept_;
     std::unique_ptr<class EngineRun> run_;
     bool keepsLogged_ = false;
 };
 
 // The whole stream through a StreamRunner.
 RunResult runStream(const Stream& stream, const RunConfig& config);
+
+// The whole stream, each call handed to SINK instead of kept (the events' logged results must outlive the sink's
+// use of them); returns the engines built, in order.
+std::vector<EngineRecord> runStreamInto(const Stream& stream, const RunConfig& config, CallSink& sink);
 
 }  // namespace lunavel::replay
 

@@ -86,7 +86,9 @@ void SummaryBuilder::add(const CallRecord& call) {
     s_.subjectInside += outside ? 0 : 1;
 
     if (counted_ >= 2 && previousStretch_ == stretch_ && beforePreviousStretch_ == stretch_) {
-        trackedSum_ += secondDifference(beforePrevious_.resultTracked, previous_.resultTracked, call.resultTracked);
+        if (trackedJitter_) {
+            trackedSum_ += secondDifference(beforePrevious_.resultTracked, previous_.resultTracked, call.resultTracked);
+        }
         smoothedSum_ +=
             secondDifference(beforePrevious_.output.cropCenter, previous_.output.cropCenter, call.output.cropCenter);
         ++s_.jitterSamples;
@@ -126,7 +128,7 @@ Summary SummaryBuilder::finish() const {
     Summary s = s_;
     s.meanDistance = counted_ == 0 ? 0.0 : distanceSum_ / static_cast<double>(counted_);
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    s.trackedJitter = s.jitterSamples > 0 ? trackedSum_ / static_cast<double>(s.jitterSamples) : nan;
+    s.trackedJitter = s.jitterSamples > 0 && trackedJitter_ ? trackedSum_ / static_cast<double>(s.jitterSamples) : nan;
     s.smoothedJitter = s.jitterSamples > 0 ? smoothedSum_ / static_cast<double>(s.jitterSamples) : nan;
     s.jitterReduction = s.trackedJitter > 0.0 ? (1.0 - s.smoothedJitter / s.trackedJitter) * 100.0 : nan;
     s.heldPercent = counted_ == 0 ? 0.0 : 100.0 * static_cast<double>(s.held) / static_cast<double>(counted_);
@@ -139,6 +141,14 @@ Summary SummaryBuilder::finish() const {
         }
     }
     return s;
+}
+
+RunFigures runForFigures(const Stream& stream, const RunConfig& config, bool trackedJitter) {
+    SummaryBuilder builder(trackedJitter);
+    RunFigures figures;
+    figures.engines = runStreamInto(stream, config, builder);
+    figures.summary = builder.finish();
+    return figures;
 }
 
 Summary summarize(const RunResult& run) {

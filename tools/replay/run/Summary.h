@@ -59,12 +59,16 @@ struct Summary {
 Summary summarize(const RunResult& run);
 
 // The same, built one call at a time in the order of the calls, without keeping them.
-class SummaryBuilder {
+class SummaryBuilder : public CallSink {
 public:
+    // Without TRACKEDJITTER the tracked centre's jitter and the reduction stay NaN (the tuner needs neither).
+    explicit SummaryBuilder(bool trackedJitter = true) : trackedJitter_(trackedJitter) {}
     void add(const CallRecord& call);
+    void take(const CallRecord& call) override { add(call); }
     Summary finish() const;
 
 private:
+    bool trackedJitter_;
     Summary s_;
     // The finite results counted so far, the last two of them, and the stretch of each.
     std::size_t counted_ = 0;
@@ -83,6 +87,14 @@ private:
     std::optional<Point2f> lastResult_;
     std::optional<Point2f> beforeGap_;
 };
+
+// A run made for its figures alone (sweeps, the tuner): the engines it built and its summary, its calls passed to
+// the summary as they are made.
+struct RunFigures {
+    std::vector<EngineRecord> engines;
+    Summary summary;
+};
+RunFigures runForFigures(const Stream& stream, const RunConfig& config, bool trackedJitter = true);
 
 // A result is held when its window centre equals that of the result before it in the same run.
 bool isHeld(const CallRecord& previous, const CallRecord& current);

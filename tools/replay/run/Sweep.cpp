@@ -172,12 +172,13 @@ void runSweep(const std::vector<Stream>& inputs, const std::vector<SweepAxis>& a
             config.tuning = sweepTuning(base.tuning, axes, values);
             config.tuning.setPath(tuningFor(combination, config.tuning));
         }
-        const RunResult run = runStream(input, config);
+        config.frameLines = false;
+        const RunFigures run = runForFigures(input, config);
         SweepRow& row = waiting[static_cast<std::size_t>(task % waiting.size())];
         row.input = input.name;
         row.tuningFile = config.tuning.path();
         row.engine = run.engines.empty() ? EngineRecord{} : run.engines.front();
-        row.summary = summarize(run);
+        row.summary = run.summary;
     };
     work.deliver = [&](uint64_t task) {
         onRow(waiting[static_cast<std::size_t>(task % waiting.size())]);

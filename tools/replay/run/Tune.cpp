@@ -125,11 +125,12 @@ Trial evaluateTuning(const std::vector<TuneCapture>& captures, const TuneSpace& 
     config.tuning = tuningOf(space, tuning, settings.base);
     config.delay = space.delayNum;
     config.streamType = settings.streamType;
+    config.frameLines = false;
     Trial trial;
     trial.tuning = tuning;
     std::vector<bool> still;
     for (const TuneCapture& capture : captures) {
-        trial.figures.push_back(captureFigures(runStream(capture.stream, config)));
+        trial.figures.push_back(captureFigures(runForFigures(capture.stream, config, false).summary));
         still.push_back(capture.still);
     }
     trial.score = scoreOf(trial.figures, still, settings.rule, changedKeys(space, tuning));
