@@ -63,13 +63,16 @@ public:
         const double bytes = engineBytes(bufferLen);
         // A length that is not the default for the delay is the tuning's own.
         const bool tuned = bufferLen != Tuning::defaults(algo.delayNum).bufferLength(algo.delayNum);
-        const std::string what =
-            (tuned ? std::string(bufferLengthKey(algo.delayNum).element) + " in " + tuningName() +
-                         " gives the engine for delayNum " + std::to_string(algo.delayNum)
-                   : "delayNum " + std::to_string(algo.delayNum) + " gives the engine (2 x delayNum + 1 frames)") +
-            " a buffer of " + std::to_string(bufferLen) + " frames";
+        // Made only for a message: a sweep or a search builds many engines.
+        const auto what = [&] {
+            return (tuned
+                        ? std::string(bufferLengthKey(algo.delayNum).element) + " in " + tuningName() +
+                              " gives the engine for delayNum " + std::to_string(algo.delayNum)
+                        : "delayNum " + std::to_string(algo.delayNum) + " gives the engine (2 x delayNum + 1 frames)") +
+                   " a buffer of " + std::to_string(bufferLen) + " frames";
+        };
         if (bytes > static_cast<double>(kLargestEngineBytes)) {
-            throw RunError(what + ", which would need about " + megabytes(bytes) +
+            throw RunError(what() + ", which would need about " + megabytes(bytes) +
                            " for its frames and kernel; the tool builds engines of up to " +
                            megabytes(static_cast<double>(kLargestEngineBytes)));
         }
@@ -80,7 +83,7 @@ public:
         }
         if (!engine_) {
             // The library refuses an engine whose buffer it cannot allocate.
-            throw RunError(what + ": out of memory for them and its kernel (about " + megabytes(bytes) + ")");
+            throw RunError(what() + ": out of memory for them and its kernel (about " + megabytes(bytes) + ")");
         }
         smooth_ = dynamic_cast<const Smooth*>(engine_.get());
         const SmoothView view = smooth_->view();

@@ -12,15 +12,27 @@ namespace lunavel::replay {
 
 namespace {
 
+// hypot, exactly: with one side 0 it is the other's magnitude, which is often the case here (a window held still,
+// a subject straight across) and costs far less.
+double length(double dx, double dy) {
+    if (dx == 0.0) {
+        return std::fabs(dy);
+    }
+    if (dy == 0.0) {
+        return std::fabs(dx);
+    }
+    return std::hypot(dx, dy);
+}
+
 double distance(Point2f a, Point2f b) {
-    return std::hypot(static_cast<double>(a.x) - static_cast<double>(b.x),
-                      static_cast<double>(a.y) - static_cast<double>(b.y));
+    return length(static_cast<double>(a.x) - static_cast<double>(b.x),
+                  static_cast<double>(a.y) - static_cast<double>(b.y));
 }
 
 double secondDifference(Point2f a, Point2f b, Point2f c) {
     const double dx = static_cast<double>(a.x) - 2.0 * static_cast<double>(b.x) + static_cast<double>(c.x);
     const double dy = static_cast<double>(a.y) - 2.0 * static_cast<double>(b.y) + static_cast<double>(c.y);
-    return std::hypot(dx, dy);
+    return length(dx, dy);
 }
 
 bool finite(Point2f p) { return std::isfinite(p.x) && std::isfinite(p.y); }
@@ -85,16 +97,20 @@ void SummaryBuilder::add(const CallRecord& call) {
     const bool outside = subjectOutsideCentralHalf(call);
     s_.subjectInside += outside ? 0 : 1;
 
-    if (counted_ >= 2 && previousStretch_ == stretch_ && beforePreviousStretch_ == stretch_) {
+    const std::size_t slot = counted_ % 2;
+    const CallRecord& previous = last_[1 - slot];
+    const CallRecord& beforePrevious = last_[slot];
+    const bool previousInStretch = counted_ >= 1 && lastStretch_[1 - slot] == stretch_;
+    if (counted_ >= 2 && previousInStretch && lastStretch_[slot] == stretch_) {
         if (trackedJitter_) {
-            trackedSum_ += secondDifference(beforePrevious_.resultTracked, previous_.resultTracked, call.resultTracked);
+            trackedSum_ += secondDifference(beforePrevious.resultTracked, previous.resultTracked, call.resultTracked);
         }
         smoothedSum_ +=
-            secondDifference(beforePrevious_.output.cropCenter, previous_.output.cropCenter, call.output.cropCenter);
+            secondDifference(beforePrevious.output.cropCenter, previous.output.cropCenter, call.output.cropCenter);
         ++s_.jitterSamples;
     }
 
-    const bool held = counted_ >= 1 && previousStretch_ == stretch_ && isHeld(previous_, call);
+    const bool held = previousInStretch && isHeld(previous, call);
     if (!held) {
         holdOpen_ = false;
         awayRun_ = 0;
@@ -117,10 +133,8 @@ void SummaryBuilder::add(const CallRecord& call) {
         s_.longestAwayHold = std::max(s_.longestAwayHold, awayRun_);
     }
 
-    beforePrevious_ = previous_;
-    beforePreviousStretch_ = previousStretch_;
-    previous_ = call;
-    previousStretch_ = stretch_;
+    last_[slot] = call;
+    lastStretch_[slot] = stretch_;
     ++counted_;
 }
 

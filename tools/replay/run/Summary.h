@@ -70,12 +70,11 @@ public:
 private:
     bool trackedJitter_;
     Summary s_;
-    // The finite results counted so far, the last two of them, and the stretch of each.
+    // The finite results counted so far, and the last two of them with the stretch of each, result n in slot
+    // n % 2.
     std::size_t counted_ = 0;
-    CallRecord previous_;
-    CallRecord beforePrevious_;
-    std::size_t previousStretch_ = 0;
-    std::size_t beforePreviousStretch_ = 0;
+    CallRecord last_[2];
+    std::size_t lastStretch_[2] = {0, 0};
     std::size_t stretch_ = 0;
     int lastRun_ = -1;
     double distanceSum_ = 0.0;
