@@ -73,10 +73,6 @@ void warnAboutTuning(const RunTuning& tuning) {
 
 }  // namespace
 
-std::string inFolder(const std::string& folder, const std::string& name) {
-    return (std::filesystem::path(folder) / name).string();
-}
-
 std::string usageText() {
     const std::string text = R"(usage: lunavel-replay [--input FILE]... [options]
 

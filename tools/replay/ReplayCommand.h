@@ -3,7 +3,7 @@
 #ifndef LUNAVEL_REPLAY_REPLAY_COMMAND_H
 #define LUNAVEL_REPLAY_REPLAY_COMMAND_H
 
-#include "Cli.h"
+#include "Options.h"
 #include "run/Runner.h"
 
 namespace lunavel::replay {

@@ -2,7 +2,7 @@
 #ifndef LUNAVEL_REPLAY_SWEEP_COMMAND_H
 #define LUNAVEL_REPLAY_SWEEP_COMMAND_H
 
-#include "Cli.h"
+#include "Options.h"
 #include "run/Runner.h"
 
 namespace lunavel::replay {

@@ -2,7 +2,7 @@
 #ifndef LUNAVEL_REPLAY_TUNE_COMMAND_H
 #define LUNAVEL_REPLAY_TUNE_COMMAND_H
 
-#include "Cli.h"
+#include "Options.h"
 #include "run/RunTuning.h"
 
 namespace lunavel::replay {

@@ -3,7 +3,7 @@
 #ifndef LUNAVEL_REPLAY_VIDEO_COMMAND_H
 #define LUNAVEL_REPLAY_VIDEO_COMMAND_H
 
-#include "Cli.h"
+#include "Options.h"
 #include "read/Input.h"
 #include "read/VideoTracking.h"
 #include "run/RunTuning.h"
