@@ -34,7 +34,8 @@ std::vector<Call> run(int32_t delayNum, int32_t streamType, const Tuning& tuning
     std::vector<Call> calls;
     for (int64_t i = 0; i < 120; ++i) {
         const float x = 600.0f + 2.5f * static_cast<float>(i) + static_cast<float>((i * 7) % 5);
-        SmoothInfo frame = i % 37 == 36 ? makeFrame(i, 0.0f, 0.0f) : makeFrame(i, x, 500.0f - static_cast<float>(i % 3));
+        SmoothInfo frame =
+            i % 37 == 36 ? makeFrame(i, 0.0f, 0.0f) : makeFrame(i, x, 500.0f - static_cast<float>(i % 3));
         frame.recordStatus = i % 11 == 5 ? 0 : 1;
         if (i == 70) {
             frame = withGeometry(frame, 4000, 3000, 1920, 1080, 1728, 972);

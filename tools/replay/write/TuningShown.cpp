@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "filters/HoldRadius.h"
+#include "filters/TrendFollow.h"
 #include "write/TextFormat.h"
 
 namespace lunavel::replay {
@@ -33,6 +34,13 @@ bool optInIsOn(const Tuning& tuning, const TuningKeySpec& key) {
     }
     if (key.int32Field == &Tuning::resetOnLost) {
         return tuning.resetOnLost == 1;
+    }
+    if (key.floatField == &Tuning::trendSmoothing) {
+        return TrendFollow::isOn(tuning.trendSmoothing);
+    }
+    if (key.floatField == &Tuning::followExit) {
+        return TrendFollow::isOn(tuning.trendSmoothing) &&
+               TrendFollow::followModeIsOn(tuning.followExit, tuning.holdRadius);
     }
     return tuningNumber(tuning, key) != tuningNumber(Tuning{}, key);
 }

@@ -12,8 +12,8 @@ namespace lunavel::replay {
 // The keys of the model that are off unless a tuning turns them on.
 std::vector<const TuningKeySpec*> optInKeys();
 
-// The key is on in TUNING: holdRadius above 0 and resetOnLost at 1, as the engine takes them; any other opt-in
-// key away from its default.
+// The key is on in TUNING, as the engine takes it (holdRadius above 0, resetOnLost 1, the trend's smoothing
+// between 0 and 1, its follow mode with the hold radius on); any other opt-in key away from its default.
 bool optInIsOn(const Tuning& tuning, const TuningKeySpec& key);
 
 // The unit the outputs give the key's value: "px", or empty.
