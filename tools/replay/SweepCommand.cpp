@@ -24,13 +24,13 @@ int runSweepCommand(const Options& options, const RunConfig& config) {
     const std::string tuningFolder = inFolder(options.out, "sweep-tuning") + "/";
     std::filesystem::create_directories(tuningFolder);
     const std::string csvPath = inFolder(options.out, "sweep.csv");
-    RowFile table(csvPath, sweepCsvHeader());
+    RowFile table(csvPath, sweepCsvHeader(axes));
 
     std::printf("%-28s %7s %7s %6s %5s %7s %9s %9s %9s\n", "input", "sigma", "thres", "buffer", "delay", "held%",
                 "jitter-%", "mean px", "away px");
     std::size_t count = 0;
     runSweep(inputs, axes, config, sweepTuningFiles(tuningFolder), progressWanted(), [&](const SweepRow& row) {
-        table.append(sweepCsvRow(row));
+        table.append(sweepCsvRow(row, axes));
         ++count;
         const Summary& s = row.summary;
         const double drift = s.worstDrift ? s.holds[*s.worstDrift].maxDrift : 0.0;

@@ -4,19 +4,58 @@
 #include <cstdio>
 
 #include "read/Numbers.h"
+#include "run/TuningKeys.h"
 #include "write/OutputFile.h"
 #include "write/TextFormat.h"
 
 namespace lunavel::replay {
 
-std::string sweepCsvHeader() {
+namespace {
+
+// The swept keys whose values the table's own columns do not show.
+std::vector<const TuningKeySpec*> keysWithoutColumn(const std::vector<SweepAxis>& axes) {
+    std::vector<const TuningKeySpec*> keys;
+    for (const SweepAxis& axis : axes) {
+        const TuningKey* key = findTuningKey(axis.name);
+        if (key == nullptr) {
+            continue;
+        }
+        for (const char* shown : {"gaussianSigma", "staticThres", "smoothBufferLen", "holdRadius", "resetOnLost"}) {
+            if (key->name == shown) {
+                key = nullptr;
+                break;
+            }
+        }
+        if (key != nullptr) {
+            keys.insert(keys.end(), key->specs.begin(), key->specs.end());
+        }
+    }
+    return keys;
+}
+
+std::string extraValues(const Tuning& tuning, const std::vector<SweepAxis>& axes) {
+    std::string out;
+    for (const TuningKeySpec* key : keysWithoutColumn(axes)) {
+        out += "," + csvField(tuningText(tuning, *key));
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string sweepCsvHeader(const std::vector<SweepAxis>& axes) {
+    std::string extra;
+    for (const TuningKeySpec* key : keysWithoutColumn(axes)) {
+        extra += std::string(",") + key->name;
+    }
     return "input,gaussianSigma,staticThres,smoothBufferLen,delay,tuningFile,frames,results,withoutSubject,"
            "heldFrames,heldPercent,trackedJitter,smoothedJitter,jitterReductionPercent,meanDistance,maxDistance,"
            "longestHold,maxDistanceWhileHeld,heldWhileSubjectAway,holdRadius,resetOnLost,backToPreGapWindow,"
-           "nonFiniteResults\n";
+           "nonFiniteResults" +
+           extra + "\n";
 }
 
-std::string sweepCsvRow(const SweepRow& row) {
+std::string sweepCsvRow(const SweepRow& row, const std::vector<SweepAxis>& axes) {
     const Summary& s = row.summary;
     const Tuning& t = row.engine.tuning;
     const std::size_t longest = s.holds.empty() ? 0 : s.holds[s.longestHold].length;
@@ -29,13 +68,13 @@ std::string sweepCsvRow(const SweepRow& row) {
            figure(s.trackedJitter) + "," + figure(s.smoothedJitter) + "," + figure(s.jitterReduction) + "," +
            figure(s.meanDistance) + "," + figure(s.maxDistance) + "," + std::to_string(longest) + "," + figure(drift) +
            "," + (away ? "1" : "0") + "," + exactFloat(t.holdRadius) + "," + std::to_string(t.resetOnLost) + "," +
-           std::to_string(s.preGapReturns) + "," + std::to_string(s.nonFinite) + "\n";
+           std::to_string(s.preGapReturns) + "," + std::to_string(s.nonFinite) + extraValues(t, axes) + "\n";
 }
 
-std::string sweepCsv(const std::vector<SweepRow>& rows) {
-    std::string out = sweepCsvHeader();
+std::string sweepCsv(const std::vector<SweepRow>& rows, const std::vector<SweepAxis>& axes) {
+    std::string out = sweepCsvHeader(axes);
     for (const SweepRow& row : rows) {
-        out += sweepCsvRow(row);
+        out += sweepCsvRow(row, axes);
     }
     return out;
 }
