@@ -131,12 +131,6 @@ void runSweep(const std::vector<Stream>& inputs, const std::vector<SweepAxis>& a
               const SweepTuningWriter& writeTuning, bool progress, const std::function<void(const SweepRow&)>& onRow) {
     const uint64_t combos = combinationCount(axes);
     const bool tunes = std::any_of(axes.begin(), axes.end(), [](const SweepAxis& a) { return a.name != kDelay; });
-    std::vector<SweepAxis> tuningAxes;
-    for (const SweepAxis& axis : axes) {
-        if (axis.name != kDelay) {
-            tuningAxes.push_back(axis);
-        }
-    }
     PoolWork work;
     work.tasks = inputs.size() * combos;
     // Rows done ahead of the next row to hand out wait here; a worker starts no task further ahead than this.

@@ -15,8 +15,8 @@ namespace lunavel::replay {
 
 namespace {
 
-// Raises liblog's minimum priority for the search, so the engines' information lines are refused before they are
-// formatted, as on a device that does not log them.
+// Raises liblog's minimum priority for the search, so that the lines engines log when they are built are refused
+// before they are formatted (their per-frame lines are skipped altogether: RunConfig::frameLines).
 class QuietLog {
 public:
     QuietLog() : previous_(__android_log_set_minimum_priority(ANDROID_LOG_WARN)) {}
