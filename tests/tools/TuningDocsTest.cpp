@@ -1,13 +1,16 @@
-// The docs' table of the keys the tuner searches (docs/tune.md), held against the tool's search space, whose
-// values keep to the tuning model's ranges and start from its defaults.
+// The docs' tables of tuning keys, held against the tuning model: the keys the tuner searches (docs/tune.md),
+// against the tool's search space, whose values keep to the model's ranges and start from its defaults; and the
+// opt-in keys' tables of the feature pages, against the model's types and defaults.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/Tuning.h"
 #include "read/Numbers.h"
 #include "run/TuneSpace.h"
 
@@ -114,6 +117,52 @@ TEST(TuningDocs, TheTunersTableListsTheSearchedKeysWithTheValuesTriedAndTheStart
             EXPECT_EQ(startFor(rows[d].start, delay), dimension.values[dimension.startIndex]);
         }
     }
+}
+
+const char* typeName(TuningType type) {
+    switch (type) {
+        case TuningType::Int32: return "int32";
+        case TuningType::Float: return "float";
+        case TuningType::Double: return "double";
+        case TuningType::Text: return "text";
+    }
+    return "";
+}
+
+TEST(TuningDocs, EveryTableOfElementsUnderSmoothGivesTheModelsTypeAndDefault) {
+    const char* const header = "| element under `Smooth` | read as |";
+    std::size_t rows = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(LUNAVEL_SOURCE_DIR) + "/docs")) {
+        if (entry.path().extension() != ".md") {
+            continue;
+        }
+        std::ifstream in(entry.path());
+        bool inTable = false;
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind(header, 0) == 0) {
+                inTable = true;
+                continue;
+            }
+            if (!inTable || line.rfind("|---", 0) == 0) {
+                continue;
+            }
+            if (line.rfind("| `", 0) != 0) {
+                inTable = false;
+                continue;
+            }
+            SCOPED_TRACE(entry.path().filename().string() + ": " + line);
+            const std::vector<std::string> cells = cellsOf(line);
+            ASSERT_GE(cells.size(), 4u);
+            const TuningKeySpec* key = findTuningKeySpec(cells[0].substr(1, cells[0].size() - 2));
+            ASSERT_NE(key, nullptr) << "not a key of the tuning model";
+            EXPECT_EQ(cells[1], typeName(key->type));
+            char shown[32];
+            std::snprintf(shown, sizeof shown, "%g", tuningNumber(Tuning::defaults(0), *key));
+            EXPECT_EQ(cells[3], shown);
+            ++rows;
+        }
+    }
+    EXPECT_GE(rows, 4u) << "the opt-in keys' tables were not found";
 }
 
 }  // namespace
