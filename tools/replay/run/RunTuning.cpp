@@ -56,6 +56,9 @@ RunTuning RunTuning::fromFile(const std::string& path) {
         file->problem = "has no top-level <Smooth> element";
     } else {
         file->hasRoot = true;
+        // tinyxml2 finishes a node's text on its first read, in place: read every node that the engines' reads
+        // visit once here, so that the threads of a sweep or a search only ever read it.
+        readTuningDocument(file->doc, 0);
         std::ifstream in(path, std::ios::binary);
         file->text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
