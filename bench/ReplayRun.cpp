@@ -15,7 +15,7 @@
 
 #include "read/Input.h"
 #include "run/Runner.h"
-#include "write/Summary.h"
+#include "run/Summary.h"
 
 int main(int argc, char** argv) {
     if (argc < 2) {

@@ -11,9 +11,9 @@
 #include "engine/Tuning.h"
 #include "read/Scenario.h"
 #include "run/Runner.h"
+#include "run/Summary.h"
 #include "support/Fixtures.h"
 #include "write/Report.h"
-#include "write/Summary.h"
 
 namespace lunavel::replay {
 namespace {

@@ -14,8 +14,8 @@
 #include "Capture.h"
 #include "engine/Smooth.h"
 #include "run/CallLog.h"
+#include "run/Summary.h"
 #include "write/Figures.h"
-#include "write/Summary.h"
 #include "write/TextFormat.h"
 
 namespace lunavel::page {
@@ -56,6 +56,16 @@ struct CallArrays {
     std::vector<uint8_t> state;
 };
 
+// The calls of a replay, kept for the arrays and the summary.
+class Kept : public replay::CallSink {
+public:
+    explicit Kept(std::vector<CallRecord>& calls) : calls_(calls) {}
+    void take(const CallRecord& call) override { calls_.push_back(call); }
+
+private:
+    std::vector<CallRecord>& calls_;
+};
+
 struct Tuner {
     std::vector<uint8_t> capture;
     Tuning tuning;
@@ -64,6 +74,7 @@ struct Tuner {
     std::optional<int32_t> delay;
     std::unique_ptr<CaptureReader> reader;
     std::unique_ptr<replay::RunResult> run;
+    std::unique_ptr<Kept> kept;
     std::unique_ptr<replay::CallLog> calls;
     std::unique_ptr<SmoothInterface> engine;
     Smooth* smooth = nullptr;
@@ -110,6 +121,8 @@ bool startEngine(Tuner& t, const std::optional<AlgoInfo>& logged) {
         return false;
     }
     t.smooth = static_cast<Smooth*>(t.engine.get());
+    const SmoothView view = t.smooth->view();
+    t.run->engines.push_back(replay::EngineRecord{view.algoInfo, view.tuning, view.bufferLen});
     t.calls->engineStarted(*t.smooth);
     return true;
 }
@@ -128,7 +141,7 @@ bool take(Tuner& t, const Event& event) {
             if (!t.engine && !startEngine(t, std::nullopt)) {
                 return false;
             }
-            t.calls->frame(*t.smooth, event);
+            t.calls->frame(*t.engine, *t.smooth, event);
             return true;
     }
     return false;
@@ -200,11 +213,11 @@ std::string figuresJson(const Tuner& t) {
     }
     out += "],\"engines\":[";
     first = true;
-    for (const replay::EngineSettings& e : t.run->engines) {
-        out += (first ? "" : ",") + std::string("{\"delayNum\":") + std::to_string(e.delayNum) +
+    for (const replay::EngineRecord& e : t.run->engines) {
+        out += (first ? "" : ",") + std::string("{\"delayNum\":") + std::to_string(e.algoInfo.delayNum) +
                ",\"bufferLen\":" + std::to_string(e.bufferLen) +
-               ",\"coordinate\":" + std::to_string(e.outputCoordType) +
-               ",\"holdRadius\":" + replay::exactDouble(e.holdRadius) + "}";
+               ",\"coordinate\":" + std::to_string(e.tuning.outputCoordType) +
+               ",\"holdRadius\":" + replay::exactDouble(e.tuning.holdRadius) + "}";
         first = false;
     }
     return out + "]}";
@@ -325,7 +338,8 @@ EMSCRIPTEN_KEEPALIVE void tuner_start() {
     t.smooth = nullptr;
     t.error.clear();
     t.run = std::make_unique<lunavel::replay::RunResult>();
-    t.calls = std::make_unique<lunavel::replay::CallLog>(*t.run);
+    t.kept = std::make_unique<lunavel::page::Kept>(t.run->calls);
+    t.calls = std::make_unique<lunavel::replay::CallLog>(*t.kept);
     t.reader = std::make_unique<lunavel::page::CaptureReader>(t.capture.data(), t.capture.size());
 }
 

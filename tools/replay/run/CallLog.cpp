@@ -15,29 +15,17 @@ Point2f inResultGrid(const SmoothView& view, const BufferItem& item) {
 }  // namespace
 
 void CallLog::engineStarted(const Smooth& engine) {
-    const SmoothView view = engine.view();
-    EngineSettings settings;
-    settings.delayNum = view.algoInfo.delayNum;
-    settings.streamType = view.algoInfo.streamType;
-    settings.platform = view.algoInfo.platform;
-    settings.bufferLen = view.bufferLen;
-    settings.sigma = view.tuning.sigma;
-    settings.staticThres = view.tuning.staticThres;
-    settings.distanceThres = view.tuning.distanceThres;
-    settings.outputCoordType = view.tuning.outputCoordType;
-    settings.holdRadius = view.tuning.holdRadius;
-    settings.resetOnLost = view.tuning.resetOnLost;
-    settings.tuning = view.tuning;
-    result_.engines.push_back(settings);
+    // Only the call delayNum accepted calls back is ever looked up.
+    acceptedInRun_.assign(static_cast<std::size_t>(engine.view().algoInfo.delayNum) + 1, 0);
     breakRun();
 }
 
 void CallLog::breakRun() {
     ++run_;
-    acceptedInRun_.clear();
+    accepted_ = 0;
 }
 
-void CallLog::frame(Smooth& engine, const Event& event) {
+void CallLog::frame(SmoothInterface& engine, const Smooth& smooth, const Event& event) {
     CallRecord call;
     call.sourceLine = event.line;
     call.frameIndex = event.frame.frameIndex;
@@ -49,23 +37,21 @@ void CallLog::frame(Smooth& engine, const Event& event) {
         breakRun();
     }
     call.run = run_;
-    const std::size_t index = result_.calls.size();
-    const SmoothView view = engine.view();
+    const std::size_t index = calls_++;
+    const SmoothView view = smooth.view();
+    const std::size_t slots = acceptedInRun_.size();
     if (call.accepted) {
         call.tracked = inResultGrid(view, *view.newestItem);
-        acceptedInRun_.push_back(index);
-        // Only the frame delayNum accepted calls back is ever looked up.
-        if (acceptedInRun_.size() > static_cast<std::size_t>(result_.engines.back().delayNum) + 1) {
-            acceptedInRun_.pop_front();
-        }
+        acceptedInRun_[accepted_ % slots] = index;
+        ++accepted_;
     }
     if (call.accepted && output.isResultValid) {
         call.output = output;
-        const std::size_t delay = static_cast<std::size_t>(result_.engines.back().delayNum);
-        call.resultCall = acceptedInRun_[acceptedInRun_.size() - 1 - delay];
+        // The engine returns a result only once delayNum frames of this run follow the result's frame.
+        call.resultCall = acceptedInRun_[(accepted_ - slots) % slots];
         call.resultTracked = inResultGrid(view, *view.outputItem);
     }
-    result_.calls.push_back(call);
+    sink_.take(call);
 }
 
 }  // namespace lunavel::replay

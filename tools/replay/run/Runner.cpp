@@ -1,7 +1,5 @@
 #include "run/Runner.h"
 
-#include <tinyxml2.h>
-
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -15,23 +13,8 @@ namespace lunavel::replay {
 
 namespace {
 
-// What an engine for DELAYNUM built from the tuning file at PATH will take for its frames and its kernel, read
-// as the engine reads the file; the buffer length it will use goes to BUFFERLEN.
-double engineBytes(const std::string& path, int32_t delayNum, int32_t& bufferLen, bool& tuned) {
-    int32_t lengthDelay = delayNum != 0 ? static_cast<int32_t>(2 * static_cast<int64_t>(delayNum) + 1) : 0;
-    int32_t lengthNoDelay = delayNum != 0 ? 0 : 5;
-    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (!path.empty() && doc.LoadFile(path.c_str()) == tinyxml2::XML_SUCCESS) {
-        if (const tinyxml2::XMLElement* root = doc.FirstChildElement("Smooth")) {
-            if (const tinyxml2::XMLElement* lengths = root->FirstChildElement("smoothBufferLen")) {
-                const tinyxml2::XMLElement* e = lengths->FirstChildElement(delayNum != 0 ? "delay" : "noDelay");
-                if (e != nullptr) {
-                    tuned = e->QueryIntText(delayNum != 0 ? &lengthDelay : &lengthNoDelay) == tinyxml2::XML_SUCCESS;
-                }
-            }
-        }
-    }
-    bufferLen = effectiveBufferLength(delayNum != 0 ? lengthDelay : lengthNoDelay, delayNum);
+// What an engine of BUFFERLEN frames takes for its frames and its kernel.
+double engineBytes(int32_t bufferLen) {
     return static_cast<double>(bufferLen) * static_cast<double>(sizeof(BufferItem) + 2 * sizeof(double));
 }
 
@@ -45,7 +28,8 @@ std::string megabytes(double bytes) {
 
 class EngineRun {
 public:
-    EngineRun(const RunConfig& config, RunResult& result) : config_(config), calls_(result) {}
+    EngineRun(const RunConfig& config, std::vector<EngineRecord>& engines, CallSink& sink)
+        : config_(config), engines_(engines), calls_(sink) {}
 
     void start(const std::optional<AlgoInfo>& logged) {
         AlgoInfo algo{0, 0, 0};
@@ -58,26 +42,31 @@ public:
         if (config_.streamType) {
             algo.streamType = *config_.streamType;
         }
-        EngineOptions options;
-        options.tuningPath = config_.tuningPath;
-        options.recorderEnabled = config_.dump;
-        if (config_.dump) {
-            options.recorderFolder = config_.dumpFolder;
-        }
         if (!Smooth::isBuildable(&algo)) {
             throw RunError("no engine can be built for delayNum " + std::to_string(algo.delayNum) +
                            ": the library refuses it (it must be 0 or more, and 2 x delayNum + 1 must fit 32 bits)");
         }
-        int32_t bufferLen = 0;
-        bool tuned = false;
-        const double bytes = engineBytes(config_.tuningPath, algo.delayNum, bufferLen, tuned);
-        const std::string what =
-            (tuned ? "smoothBufferLen in " + config_.tuningPath + " gives the engine for delayNum " +
-                         std::to_string(algo.delayNum)
-                   : "delayNum " + std::to_string(algo.delayNum) + " gives the engine (2 x delayNum + 1 frames)") +
-            " a buffer of " + std::to_string(bufferLen) + " frames";
+        EngineOptions options;
+        options.tuning = config_.tuning.forDelay(algo.delayNum);
+        options.recorderEnabled = config_.dump;
+        options.frameLines = config_.frameLines;
+        if (config_.dump) {
+            options.recorderFolder = config_.dumpFolder;
+        }
+        const int32_t bufferLen = options.tuning->bufferLength(algo.delayNum);
+        const double bytes = engineBytes(bufferLen);
+        // A length that is not the default for the delay is the tuning's own.
+        const bool tuned = bufferLen != Tuning::defaults(algo.delayNum).bufferLength(algo.delayNum);
+        // Made only for a message: a sweep or a search builds many engines.
+        const auto what = [&] {
+            return (tuned
+                        ? std::string(bufferLengthKey(algo.delayNum).element) + " in " + tuningName() +
+                              " gives the engine for delayNum " + std::to_string(algo.delayNum)
+                        : "delayNum " + std::to_string(algo.delayNum) + " gives the engine (2 x delayNum + 1 frames)") +
+                   " a buffer of " + std::to_string(bufferLen) + " frames";
+        };
         if (bytes > static_cast<double>(kLargestEngineBytes)) {
-            throw RunError(what + ", which would need about " + megabytes(bytes) +
+            throw RunError(what() + ", which would need about " + megabytes(bytes) +
                            " for its frames and kernel; the tool builds engines of up to " +
                            megabytes(static_cast<double>(kLargestEngineBytes)));
         }
@@ -88,9 +77,11 @@ public:
         }
         if (!engine_) {
             // The library refuses an engine whose buffer it cannot allocate.
-            throw RunError(what + ": out of memory for them and its kernel (about " + megabytes(bytes) + ")");
+            throw RunError(what() + ": out of memory for them and its kernel (about " + megabytes(bytes) + ")");
         }
-        smooth_ = dynamic_cast<Smooth*>(engine_.get());
+        smooth_ = dynamic_cast<const Smooth*>(engine_.get());
+        const SmoothView view = smooth_->view();
+        engines_.push_back(EngineRecord{view.algoInfo, view.tuning, view.bufferLen});
         calls_.engineStarted(*smooth_);
     }
 
@@ -106,18 +97,33 @@ public:
         if (!engine_) {
             start(std::nullopt);
         }
-        calls_.frame(*smooth_, event);
+        calls_.frame(*engine_, *smooth_, event);
     }
 
 private:
+    std::string tuningName() const {
+        return config_.tuning.path().empty() ? std::string("the tuning") : config_.tuning.path();
+    }
+
     const RunConfig& config_;
+    std::vector<EngineRecord>& engines_;
     CallLog calls_;
     std::unique_ptr<SmoothInterface> engine_;
-    Smooth* smooth_ = nullptr;
+    const Smooth* smooth_ = nullptr;
+};
+
+// The calls a StreamRunner keeps.
+class StreamRunner::Kept : public CallSink {
+public:
+    explicit Kept(std::vector<CallRecord>& calls) : calls_(calls) {}
+    void take(const CallRecord& call) override { calls_.push_back(call); }
+
+private:
+    std::vector<CallRecord>& calls_;
 };
 
 StreamRunner::StreamRunner(const RunConfig& config, bool keepsLogged)
-    : run_(std::make_unique<EngineRun>(config, result_)) {
+    : kept_(std::make_unique<Kept>(result_.calls)), run_(std::make_unique<EngineRun>(config, result_.engines, *kept_)) {
     installLogRouter();
     keepsLogged_ = keepsLogged;
 }
@@ -144,6 +150,20 @@ RunResult runStream(const Stream& stream, const RunConfig& config) {
         runner.take(event);
     }
     return std::move(runner.result());
+}
+
+std::vector<EngineRecord> runStreamInto(const Stream& stream, const RunConfig& config, CallSink& sink) {
+    installLogRouter();
+    std::vector<EngineRecord> engines;
+    EngineRun run(config, engines, sink);
+    for (const Event& event : stream.events) {
+        switch (event.kind) {
+            case EventKind::NewEngine: run.start(event.algoInfo); break;
+            case EventKind::Reset: run.reset(); break;
+            case EventKind::Frame: run.frame(event); break;
+        }
+    }
+    return engines;
 }
 
 }  // namespace lunavel::replay

@@ -15,6 +15,7 @@
 #include "write/Colours.h"
 #include "write/Figures.h"
 #include "write/TextFormat.h"
+#include "write/TuningShown.h"
 
 namespace lunavel::replay {
 
@@ -100,23 +101,24 @@ std::string tuningTable(const std::vector<ReportRun>& runs) {
         out += tableRow(cells, "td");
     };
     row("tuning file", [](const ReportRun& r) { return r.tuningPath.empty() ? "built-in defaults" : r.tuningPath; });
-    row("delayNum", [](const ReportRun& r) { return std::to_string(r.run->engines.front().delayNum); });
-    row("streamType", [](const ReportRun& r) { return std::to_string(r.run->engines.front().streamType); });
+    row("delayNum", [](const ReportRun& r) { return std::to_string(r.run->engines.front().algoInfo.delayNum); });
+    row("streamType", [](const ReportRun& r) { return std::to_string(r.run->engines.front().algoInfo.streamType); });
     row("buffer length (frames)", [](const ReportRun& r) { return std::to_string(r.run->engines.front().bufferLen); });
-    row("gaussianSigma (frames)", [](const ReportRun& r) { return shown("%g", r.run->engines.front().sigma); });
+    row("gaussianSigma (frames)", [](const ReportRun& r) { return shown("%g", r.run->engines.front().tuning.sigma); });
     row("staticThres (px)",
-        [](const ReportRun& r) { return shown("%g", static_cast<double>(r.run->engines.front().staticThres)); });
-    row("distanceThres (px)",
-        [](const ReportRun& r) { return shown("%g", static_cast<double>(r.run->engines.front().distanceThres)); });
-    row("coordinate", [](const ReportRun& r) { return std::to_string(r.run->engines.front().outputCoordType); });
-    row("holdRadius (px)", [](const ReportRun& r) {
-        const float radius = r.run->engines.front().holdRadius;
-        return shown("%g", static_cast<double>(radius)) + (radius > 0.0f ? "" : " (off)");
+        [](const ReportRun& r) { return shown("%g", static_cast<double>(r.run->engines.front().tuning.staticThres)); });
+    row("distanceThres (px)", [](const ReportRun& r) {
+        return shown("%g", static_cast<double>(r.run->engines.front().tuning.distanceThres));
     });
-    row("resetOnLost", [](const ReportRun& r) {
-        const int32_t on = r.run->engines.front().resetOnLost;
-        return std::to_string(on) + (on == 1 ? "" : " (off)");
-    });
+    row("coordinate", [](const ReportRun& r) { return std::to_string(r.run->engines.front().tuning.outputCoordType); });
+    for (const TuningKeySpec* key : optInKeys()) {
+        const std::string unit = tuningUnit(*key);
+        const std::string label = key->name + (unit.empty() ? "" : " (" + unit + ")");
+        row(label.c_str(), [key](const ReportRun& r) {
+            const Tuning& tuning = r.run->engines.front().tuning;
+            return shown("%g", tuningNumber(tuning, *key)) + (optInIsOn(tuning, *key) ? "" : " (off)");
+        });
+    }
     return out + "</table>\n";
 }
 
@@ -216,7 +218,7 @@ svg { max-width: 100%; height: auto; }
 #if defined(LUNAVEL_REPLAY_LIVE_TUNER)
 // A run's tuning as the page's controls take it: every key by name; null for a buffer length the engine's
 // delayNum does not select that was left at 0, which the page then fills with its default for the delayNum.
-std::string tuningJson(const EngineSettings& engine) {
+std::string tuningJson(const EngineRecord& engine) {
     std::string out = "{";
     for (const TuningKeySpec& key : tuningKeySpecs()) {
         std::string value;
@@ -224,8 +226,9 @@ std::string tuningJson(const EngineSettings& engine) {
             value = jsonText(tuningText(engine.tuning, key));
         } else {
             const double number = tuningNumber(engine.tuning, key);
-            const bool unselected = (key.int32Field == &Tuning::BufferLen_delay && engine.delayNum == 0) ||
-                                    (key.int32Field == &Tuning::BufferLen_noDelay && engine.delayNum != 0);
+            const int32_t delayNum = engine.algoInfo.delayNum;
+            const bool unselected = (key.int32Field == &Tuning::BufferLen_delay && delayNum == 0) ||
+                                    (key.int32Field == &Tuning::BufferLen_noDelay && delayNum != 0);
             value = !std::isfinite(number) || (unselected && number == 0.0) ? "null" : tuningText(engine.tuning, key);
         }
         out += (out.size() > 1 ? "," : "") + jsonText(key.name) + ":" + value;
@@ -252,9 +255,9 @@ std::string tunerSection(const ReportInput& input) {
         if (r.run == nullptr || r.run->engines.empty()) {
             continue;
         }
-        const EngineSettings& engine = r.run->engines.front();
+        const EngineRecord& engine = r.run->engines.front();
         data += std::string(data.back() == '[' ? "" : ",") + "{\"label\":" + jsonText(r.label) +
-                ",\"delayNum\":" + std::to_string(engine.delayNum) + ",\"tuning\":" + tuningJson(engine) + "}";
+                ",\"delayNum\":" + std::to_string(engine.algoInfo.delayNum) + ",\"tuning\":" + tuningJson(engine) + "}";
     }
     data += "],\"delayGiven\":" + std::string(tuner.delayGiven ? "true" : "false") + ",\"arguments\":[";
     for (std::size_t i = 0; i < tuner.arguments.size(); ++i) {
