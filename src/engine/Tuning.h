@@ -45,6 +45,17 @@ int32_t effectiveBufferLength(int32_t tunedLength, int32_t delayNum);
 
 enum class TuningType { Int32, Float, Double, Text };
 
+// The type's name as the docs' tables and the report page's controls write it.
+inline const char* tuningTypeName(TuningType type) {
+    switch (type) {
+        case TuningType::Int32: return "int32";
+        case TuningType::Float: return "float";
+        case TuningType::Double: return "double";
+        case TuningType::Text: return "text";
+    }
+    return "";
+}
+
 // One key of the tuning file.
 struct TuningKeySpec {
     // As tools, the page and Python name it: the element path under <Smooth>, nested elements joined by '.'.

@@ -119,16 +119,6 @@ TEST(TuningDocs, TheTunersTableListsTheSearchedKeysWithTheValuesTriedAndTheStart
     }
 }
 
-const char* typeName(TuningType type) {
-    switch (type) {
-        case TuningType::Int32: return "int32";
-        case TuningType::Float: return "float";
-        case TuningType::Double: return "double";
-        case TuningType::Text: return "text";
-    }
-    return "";
-}
-
 TEST(TuningDocs, EveryTableOfElementsUnderSmoothGivesTheModelsTypeAndDefault) {
     const char* const header = "| element under `Smooth` | read as |";
     std::size_t rows = 0;
@@ -155,7 +145,7 @@ TEST(TuningDocs, EveryTableOfElementsUnderSmoothGivesTheModelsTypeAndDefault) {
             ASSERT_GE(cells.size(), 4u);
             const TuningKeySpec* key = findTuningKeySpec(cells[0].substr(1, cells[0].size() - 2));
             ASSERT_NE(key, nullptr) << "not a key of the tuning model";
-            EXPECT_EQ(cells[1], typeName(key->type));
+            EXPECT_EQ(cells[1], tuningTypeName(key->type));
             char shown[32];
             std::snprintf(shown, sizeof shown, "%g", tuningNumber(Tuning::defaults(0), *key));
             EXPECT_EQ(cells[3], shown);

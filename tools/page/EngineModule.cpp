@@ -26,16 +26,6 @@ using replay::CallRecord;
 using replay::Event;
 using replay::EventKind;
 
-const char* typeName(TuningType type) {
-    switch (type) {
-        case TuningType::Int32: return "int32";
-        case TuningType::Float: return "float";
-        case TuningType::Double: return "double";
-        case TuningType::Text: return "text";
-    }
-    return "";
-}
-
 // What the page shows per call, as arrays the page reads straight from the module's memory.
 struct CallArrays {
     std::vector<double> frameIndex;  // the results.csv row's: the result's frame, else the call's
@@ -268,7 +258,7 @@ EMSCRIPTEN_KEEPALIVE const char* tuner_keys() {
     out = "[";
     for (const lunavel::TuningKeySpec& key : lunavel::tuningKeySpecs()) {
         out += (out.size() > 1 ? ",{" : "{") + std::string("\"name\":") + lunavel::replay::jsonText(key.name) +
-               ",\"type\":\"" + lunavel::page::typeName(key.type) +
+               ",\"type\":\"" + lunavel::tuningTypeName(key.type) +
                "\",\"low\":" + lunavel::replay::exactDouble(key.low) +
                ",\"high\":" + lunavel::replay::exactDouble(key.high) +
                ",\"element\":" + lunavel::replay::jsonText(key.element) +
