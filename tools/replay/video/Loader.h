@@ -23,9 +23,9 @@ VideoInfo probeVideo(const std::string& path);
 // frame, and frames where the tracker or detector fails, are frames without subject (centre (0, 0)).
 TrackedVideo trackVideo(const std::string& path, const TrackRequest& request, const Geometry& geometry, bool progress);
 
-// Writes FOLDER/preview.mp4 (H.264: libx264 through FFmpeg's libraries when built with them, else OpenCV's
-// writer), or FOLDER/preview.webm (VP8) when neither has an H.264 encoder, under a temporary name renamed into
-// place when complete. Throws VideoError naming the file and the cause
+// Writes FOLDER/preview.mp4 (FOLDER/tuner-video.mp4 for a plain request; H.264: libx264 through FFmpeg's
+// libraries when built with them, else OpenCV's writer), or the same name in .webm (VP8) when neither has an H.264
+// encoder, under a temporary name renamed into place when complete. Throws VideoError naming the file and the cause
 // (a video that ends before the replay does, a folder that cannot be written).
 PreviewFile writePreview(const PreviewRequest& request);
 
