@@ -1,7 +1,7 @@
 """The live tuner of report.html in headless Chromium: the page's engine gives the tool's results.csv, row for row
 and column for column, for the run's own tuning and for others set through window.tuner; a control change
 redraws the figures and the plot; a pinned tuning stays beside; the downloaded pq_smooth.xml is the tuning the
-library then loads; damaged data is said; the page asks for nothing but file:, data: and blob: URLs and logs no
+library then loads; damaged data is said; a long capture shows its progress; the page asks for nothing but file:, data: and blob: URLs and logs no
 error. Exits 77 (skipped) without Chromium or when the tool was built without the live tuner.
 
 usage: tuner_in_browser.py LUNAVEL-REPLAY [--video-helper REPLAY_TEST_VIDEO] INPUT... (CSV trajectories or device
@@ -234,6 +234,41 @@ def damaged(browser, base, work):
     check_clean(browser, "damaged data")
 
 
+def long_capture(browser, tool, work):
+    """A capture of 60,000 frames replays in the worker and shows its progress while it does."""
+    path = os.path.join(work, "long.csv")
+    with open(path, "w") as out:
+        out.write("frameIndex,centerPointX,centerPointY,cropWindowWidth,cropWindowHeight\n")
+        for i in range(60000):
+            out.write("%d,%d,%d,640,360\n" % (i, 900 + (i * 7) % 200, 500 + (i * 3) % 40))
+    out = os.path.join(work, "long")
+    run_tool(tool, out, "--input", path)
+    browser.open(page_url(out))
+    ready(browser)
+    shown = browser.evaluate("""new Promise(resolve => {
+        const seen = [];
+        const timing = document.getElementById('tuner-timing');
+        const watch = new MutationObserver(() => {
+            if (!document.getElementById('tuner-progress').hidden) { seen.push(timing.textContent); }
+        });
+        watch.observe(timing, {childList: true, characterData: true, subtree: true});
+        tuner.setTuning({staticThres: 5}).then(() => { watch.disconnect(); resolve(seen); });
+    })""")
+    if not any(text.startswith("replaying: ") for text in shown):
+        raise Failure("a replay of 60,000 frames showed no progress: %r" % shown)
+    tool_rows = run_tool(tool, os.path.join(work, "long-5"), "--input", path, "--tuning",
+                         write_tuning(work, "static5.xml", {"staticThres": 5}))
+    compare("60,000 frames, staticThres 5", browser.evaluate("tuner.results()"), tool_rows)
+    check_clean(browser, "long capture")
+    print("long capture: replayed in the worker with its progress shown")
+
+
+def write_tuning(work, name, values):
+    path = os.path.join(work, name)
+    tuning_file(path, values)
+    return path
+
+
 def video(browser, tool, helper, work):
     """A tracked run with a second tuning: pinned from the start, drawn over the video and cut into two crops."""
     clip = os.path.join(work, "square.avi")
@@ -302,6 +337,7 @@ def main():
             print("controls, pinning, download: ok")
             damaged(browser, base, work)
             print("damaged data: said")
+            long_capture(browser, tool, work)
             if helper:
                 video(browser, tool, helper, work)
         finally:
