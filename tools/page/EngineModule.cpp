@@ -16,6 +16,7 @@
 #include "run/CallLog.h"
 #include "run/Summary.h"
 #include "write/Figures.h"
+#include "write/ResultsCsv.h"
 #include "write/TextFormat.h"
 
 namespace lunavel::page {
@@ -160,7 +161,7 @@ void fillArrays(Tuner& t) {
     for (std::size_t i = 0; i < n; ++i) {
         const CallRecord& c = calls[i];
         const SmoothOutput& o = c.output;
-        a.frameIndex[i] = static_cast<double>(o.isResultValid ? o.frameIndex : c.frameIndex);
+        a.frameIndex[i] = static_cast<double>(replay::rowFrameIndex(c));
         a.ret[i] = c.ret;
         a.valid[i] = o.isResultValid ? 1 : 0;
         a.state[i] = c.accepted ? 1 : 0;
@@ -359,6 +360,10 @@ EMSCRIPTEN_KEEPALIVE uint32_t tuner_events_read() { return tuner().reader ? tune
 EMSCRIPTEN_KEEPALIVE const char* tuner_error() { return tuner().error.c_str(); }
 // The figures of the last complete replay, as JSON.
 EMSCRIPTEN_KEEPALIVE const char* tuner_figures() { return tuner().text.c_str(); }
+
+// The columns of results.csv, in its order: the first three are in every row, the others only in a row with a
+// result.
+EMSCRIPTEN_KEEPALIVE const char* tuner_results_header() { return lunavel::replay::kResultsHeader; }
 
 EMSCRIPTEN_KEEPALIVE uint32_t tuner_calls() { return static_cast<uint32_t>(tuner().arrays.ret.size()); }
 // The arrays of the last complete replay, in this order: frameIndex (f64), ret (i32), isResultValid (u8),

@@ -32,7 +32,7 @@
         return;
       }
       keys = JSON.parse(text(engine._tuner_keys()));
-      post({type: 'loaded', events: events, keys: keys});
+      post({type: 'loaded', events: events, keys: keys, columns: text(engine._tuner_results_header()).split(',')});
     }, function (error) {
       post({type: 'damaged', message: 'the embedded engine does not load: ' + error});
     });

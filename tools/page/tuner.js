@@ -9,11 +9,10 @@
   // radius are the page's.
   var COLOURS = {pinned: '#8e44ad', radius: '#ffd166'};
   var PLOT = {pinned: '#8e44ad'};
-  var RESULT_COLUMNS = ['frameIndex', 'ret', 'isResultValid', 'cropCenterX', 'cropCenterY', 'cropWindowWidth',
-    'cropWindowHeight'];
 
   var data = null;
   var keys = [];
+  var columnsOfResults = [];  // results.csv's, as the engine module names them
   var worker = null;
   var events = 0;
   var nextId = 1;
@@ -216,6 +215,7 @@
 
   function started(reply) {
     keys = reply.keys;
+    columnsOfResults = reply.columns;
     events = reply.events;
     build();
     var states = data.runs.map(function (run) {
@@ -689,13 +689,18 @@
 
   function results() {
     if (!current) { return []; }
+    // The worker's arrays carry results.csv's column names; a row without a result leaves all but the first
+    // three empty, as the file does.
     var a = current.result.arrays;
     var out = new Array(current.result.calls);
     for (var i = 0; i < out.length; ++i) {
       var valid = a.isResultValid[i] === 1;
-      out[i] = {frameIndex: a.frameIndex[i], ret: a.ret[i], isResultValid: valid ? 1 : 0,
-        cropCenterX: valid ? a.cropCenterX[i] : null, cropCenterY: valid ? a.cropCenterY[i] : null,
-        cropWindowWidth: valid ? a.cropWindowWidth[i] : null, cropWindowHeight: valid ? a.cropWindowHeight[i] : null};
+      var row = {};
+      for (var c = 0; c < columnsOfResults.length; ++c) {
+        var name = columnsOfResults[c];
+        row[name] = c < 3 || valid ? a[name][i] : null;
+      }
+      out[i] = row;
     }
     return out;
   }
@@ -740,7 +745,7 @@
     tuning: tuning,
     setTuning: setTuning,
     results: results,
-    resultColumns: RESULT_COLUMNS.slice(),
+    resultColumns: function () { return columnsOfResults.slice(); },
     keys: function () { return keys.map(function (key) { return Object.assign({}, key); }); },
     pin: function () { if (!(pinned && pinned.fromPage)) { togglePin(); } },
     unpin: function () { pinned = null; if (current) { redraw(); } },

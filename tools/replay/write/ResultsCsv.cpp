@@ -11,10 +11,10 @@ void writeResultsCsv(std::ostream& out, const RunResult& run) {
     for (const CallRecord& call : run.calls) {
         const SmoothOutput& o = call.output;
         if (o.isResultValid) {
-            out << o.frameIndex << "," << call.ret << ",1," << exactFloat(o.cropCenter.x) << ","
+            out << rowFrameIndex(call) << "," << call.ret << ",1," << exactFloat(o.cropCenter.x) << ","
                 << exactFloat(o.cropCenter.y) << "," << o.cropWindowWidth << "," << o.cropWindowHeight << "\n";
         } else {
-            out << call.frameIndex << "," << call.ret << ",0,,,,\n";
+            out << rowFrameIndex(call) << "," << call.ret << ",0,,,,\n";
         }
     }
 }

@@ -15,6 +15,10 @@ inline constexpr const char* kResultsHeader =
 // A row with a result carries the result's frameIndex (delayNum accepted frames
 // back); a row without one carries the frameIndex of the record the call was
 // given and leaves the window columns empty.
+inline int64_t rowFrameIndex(const CallRecord& call) {
+    return call.output.isResultValid ? call.output.frameIndex : call.frameIndex;
+}
+
 std::string resultsCsv(const RunResult& run);
 void writeResultsCsv(std::ostream& out, const RunResult& run);
 
