@@ -1,0 +1,304 @@
+// lunavel._lunavel: the engine and the replay tool's parts for Python. The package (python/lunavel) builds its
+// public API on these; everything here takes and returns plain values, numpy arrays and the two classes below.
+#include <android/log.h>
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+
+#include "Captures.h"
+#include "Frames.h"
+#include "PyTuning.h"
+#include "engine/Smooth.h"
+#include "read/LogRouter.h"
+#include "read/VideoTracking.h"
+#include "write/OutputFile.h"
+
+namespace py = pybind11;
+
+namespace lunavel::python {
+
+namespace {
+
+const char* typeName(TuningType type) {
+    switch (type) {
+        case TuningType::Int32: return "int";
+        case TuningType::Float:
+        case TuningType::Double: return "float";
+        case TuningType::Text: return "str";
+    }
+    return "";
+}
+
+py::object pythonValue(const TuningKeySpec& key, const std::optional<PyTuning::Value>& value) {
+    if (!value) {
+        return py::none();
+    }
+    if (key.type == TuningType::Text) {
+        return py::str(std::get<std::string>(*value));
+    }
+    const double v = std::get<double>(*value);
+    if (key.type == TuningType::Int32) {
+        return py::int_(static_cast<int64_t>(v));
+    }
+    return py::float_(v);
+}
+
+PyTuning::Value valueOf(const TuningKeySpec& key, const py::handle& value) {
+    if (key.type == TuningType::Text) {
+        if (!py::isinstance<py::str>(value)) {
+            throw py::type_error(std::string(key.name) + " takes a str");
+        }
+        return value.cast<std::string>();
+    }
+    if (py::isinstance<py::bool_>(value) || py::isinstance<py::str>(value) ||
+        !(py::isinstance<py::int_>(value) || py::isinstance<py::float_>(value) || py::hasattr(value, "__index__") ||
+          py::hasattr(value, "__float__"))) {
+        throw py::type_error(std::string(key.name) + " takes a number; got " +
+                             py::str(py::type::of(value).attr("__name__")).cast<std::string>());
+    }
+    return py::float_(py::reinterpret_borrow<py::object>(value)).cast<double>();
+}
+
+// Calls F, turning the tuning model's refusals into the exceptions Python expects.
+template <typename F>
+auto tuningCall(F&& f) -> decltype(f()) {
+    try {
+        return f();
+    } catch (const std::out_of_range& error) {
+        throw py::key_error(error.what());
+    } catch (const std::invalid_argument& error) {
+        throw py::value_error(error.what());
+    }
+}
+
+py::list tuningKeyTable() {
+    py::list keys;
+    const PyTuning defaults;
+    for (const TuningKeySpec& key : tuningKeySpecs()) {
+        py::dict entry;
+        entry["name"] = key.name;
+        entry["type"] = typeName(key.type);
+        entry["default"] = pythonValue(key, defaults.get(key.name));
+        if (key.type != TuningType::Text) {
+            entry["low"] = key.type == TuningType::Int32 ? py::object(py::int_(static_cast<int64_t>(key.low)))
+                                                         : py::object(py::float_(key.low));
+            entry["high"] = key.type == TuningType::Int32 ? py::object(py::int_(static_cast<int64_t>(key.high)))
+                                                          : py::object(py::float_(key.high));
+        } else {
+            entry["low"] = py::none();
+            entry["high"] = py::none();
+        }
+        entry["meaning"] = key.meaning;
+        keys.append(entry);
+    }
+    return keys;
+}
+
+py::dict figuresDict(const Figures& figures) {
+    py::dict out;
+    for (const auto& [name, value] : figures) {
+        out[py::str(name)] = value;
+    }
+    return out;
+}
+
+// One engine over frames, as a host drives it.
+class PyEngine {
+public:
+    PyEngine(int32_t delay, int32_t streamType, const PyTuning& tuning)
+        : algo_{delay, 0, streamType}, tuning_(tuning.resolve(delay)) {
+        if (!Smooth::isBuildable(&algo_)) {
+            throw py::value_error("no engine can be built for delay " + std::to_string(delay) +
+                                  ": it must be 0 or more, and 2 x delay + 1 must fit 32 bits");
+        }
+        const double bytes = static_cast<double>(tuning_.bufferLength(delay)) *
+                             static_cast<double>(sizeof(BufferItem) + 2 * sizeof(double));
+        if (bytes > static_cast<double>(replay::kLargestEngineBytes)) {
+            throw replay::RunError("the tuning gives the engine for delay " + std::to_string(delay) + " a buffer of " +
+                                   std::to_string(tuning_.bufferLength(delay)) + " frames, more than 1 GiB");
+        }
+        build();
+    }
+
+    py::array run(const py::array& frames) {
+        checkFrames(frames);
+        const std::size_t n = static_cast<std::size_t>(frames.shape(0));
+        py::array results = arrayOf(resultDtype(), frameCount(frames));
+        const FrameRow* in = static_cast<const FrameRow*>(frames.data());
+        ResultRow* out = static_cast<ResultRow*>(results.mutable_data());
+        bool built = true;
+        {
+            py::gil_scoped_release release;
+            for (std::size_t i = 0; i < n && built; ++i) {
+                switch (static_cast<RowKind>(in[i].event)) {
+                    case RowKind::Frame: {
+                        SmoothOutput output{};
+                        const int32_t ret = engine_->getSmoothCropWindow(&in[i].info, &output);
+                        *out++ = resultRow(ret, in[i].info.frameIndex, output);
+                        break;
+                    }
+                    case RowKind::Reset: engine_->reset(); break;
+                    case RowKind::NewEngine: built = tryBuild(); break;
+                }
+            }
+        }
+        if (!built) {
+            throw std::bad_alloc();
+        }
+        return results;
+    }
+
+    void reset() { engine_->reset(); }
+    int32_t delay() const { return algo_.delayNum; }
+    int32_t streamType() const { return algo_.streamType; }
+    int32_t bufferLength() const { return tuning_.bufferLength(algo_.delayNum); }
+
+private:
+    bool tryBuild() {
+        EngineOptions options;
+        options.tuning = tuning_;
+        try {
+            engine_ = createSmooth(&algo_, options);
+        } catch (const std::bad_alloc&) {
+            engine_.reset();
+        }
+        return engine_ != nullptr;
+    }
+    void build() {
+        if (!tryBuild()) {
+            throw std::bad_alloc();
+        }
+    }
+
+    AlgoInfo algo_;
+    Tuning tuning_;
+    std::unique_ptr<SmoothInterface> engine_;
+};
+
+}  // namespace
+
+}  // namespace lunavel::python
+
+PYBIND11_MODULE(_lunavel, m) {
+    using namespace lunavel;
+    using namespace lunavel::python;
+    m.doc() = "The crop-window smoothing engine and lunavel-replay's readers, replay, tuner and report";
+
+    // Engines log every call; Python has no log reader, so their lines are refused before they are formatted.
+    replay::installLogRouter();
+    __android_log_set_minimum_priority(ANDROID_LOG_WARN);
+
+    py::register_exception<replay::InputError>(m, "InputError", PyExc_ValueError);
+    py::register_exception<replay::VideoError>(m, "VideoError", PyExc_ValueError);
+    py::register_exception<replay::RunError>(m, "RunError", PyExc_RuntimeError);
+    py::register_exception<replay::OutputError>(m, "OutputError", PyExc_OSError);
+    py::register_exception<TuningError>(m, "TuningError", PyExc_ValueError);
+
+    m.attr("FRAME_DTYPE") = frameDtype();
+    m.attr("RESULT_DTYPE") = resultDtype();
+    m.def("frame_template", &frameTemplate, py::arg("n"));
+    m.def("tuning_keys", &tuningKeyTable);
+    m.def("video_built_in", &replay::videoBuiltIn);
+
+    py::class_<PyTuning>(m, "_Tuning")
+        .def(py::init<>())
+        .def_static("from_file", &PyTuning::fromFile, py::arg("path"))
+        .def("set",
+             [](PyTuning& t, const std::string& name, const py::handle& value) {
+                 tuningCall([&] {
+                     t.set(name, valueOf(tuningKey(name), value));
+                     return 0;
+                 });
+             })
+        .def("get",
+             [](const PyTuning& t, const std::string& name) {
+                 return tuningCall([&] { return pythonValue(tuningKey(name), t.get(name)); });
+             })
+        .def("copy", [](const PyTuning& t) { return t; })
+        .def("xml", &PyTuning::xml)
+        .def_property_readonly("path", &PyTuning::path)
+        .def(py::pickle(
+            [](const PyTuning& t) {
+                py::list set;
+                for (const auto& [name, value] : t.overrides()) {
+                    set.append(py::make_tuple(name, pythonValue(tuningKey(name), value)));
+                }
+                return py::make_tuple(py::bytes(t.fileText()), t.path(), set);
+            },
+            [](const py::tuple& state) {
+                PyTuning t = PyTuning::restore(state[0].cast<std::string>(), state[1].cast<std::string>(), {});
+                for (const py::handle& entry : state[2].cast<py::list>()) {
+                    const py::tuple pair = entry.cast<py::tuple>();
+                    const std::string name = pair[0].cast<std::string>();
+                    t.set(name, valueOf(tuningKey(name), pair[1]));
+                }
+                return t;
+            }));
+
+    py::class_<PyEngine>(m, "_Engine")
+        .def(py::init<int32_t, int32_t, const PyTuning&>(), py::arg("delay"), py::arg("stream_type"), py::arg("tuning"))
+        .def("run", &PyEngine::run, py::arg("frames"))
+        .def("reset", &PyEngine::reset)
+        .def_property_readonly("delay", &PyEngine::delay)
+        .def_property_readonly("stream_type", &PyEngine::streamType)
+        .def_property_readonly("buffer_length", &PyEngine::bufferLength);
+
+    m.def(
+        "read_capture",
+        [](const std::string& path, const std::optional<std::string>& track) {
+            ReadCapture capture;
+            try {
+                py::gil_scoped_release release;
+                capture = readCapture(path, track);
+            } catch (const std::invalid_argument& error) {
+                throw py::value_error(error.what());
+            }
+            return py::make_tuple(framesOfStream(capture.stream), capture.stream.name, capture.stream.format);
+        },
+        py::arg("path"), py::arg("track") = py::none());
+
+    m.def(
+        "replay",
+        [](const py::array& frames, const PyTuning& tuning, std::optional<int32_t> delay,
+           std::optional<int32_t> streamType) {
+            const replay::Stream stream = streamOfFrames(frames, "frames");
+            replay::RunResult run;
+            Figures figures;
+            {
+                py::gil_scoped_release release;
+                run = runCapture(stream, tuning, delay, streamType);
+                figures = figuresOf(run);
+            }
+            return py::make_tuple(resultsOfRun(run), figuresDict(figures));
+        },
+        py::arg("frames"), py::arg("tuning"), py::arg("delay") = py::none(), py::arg("stream_type") = py::none());
+
+    m.def(
+        "run_corpus_task",
+        [](const std::string& path, const std::optional<std::string>& track, const PyTuning& tuningA,
+           const std::string& labelA, const std::optional<PyTuning>& tuningB, const std::string& labelB,
+           std::optional<int32_t> delay, std::optional<int32_t> streamType, const std::string& folder) {
+            CorpusTask task{path, track, tuningA, labelA, tuningB, labelB, delay, streamType, folder};
+            CorpusOutcome outcome;
+            try {
+                py::gil_scoped_release release;
+                outcome = runCorpusTask(task);
+            } catch (const std::invalid_argument& error) {
+                throw py::value_error(error.what());
+            }
+            py::dict out;
+            out["name"] = outcome.name;
+            out["format"] = outcome.format;
+            out["frames"] = outcome.frames;
+            out["figures_a"] = figuresDict(outcome.figuresA);
+            out["figures_b"] = outcome.figuresB ? py::object(figuresDict(*outcome.figuresB)) : py::none();
+            return out;
+        },
+        py::arg("path"), py::arg("track"), py::arg("tuning_a"), py::arg("label_a"), py::arg("tuning_b"),
+        py::arg("label_b"), py::arg("delay"), py::arg("stream_type"), py::arg("folder"));
+}
