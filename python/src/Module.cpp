@@ -16,6 +16,7 @@
 #include "engine/Smooth.h"
 #include "read/LogRouter.h"
 #include "read/VideoTracking.h"
+#include "run/TuneObjective.h"
 #include "write/OutputFile.h"
 
 namespace py = pybind11;
@@ -204,6 +205,23 @@ PYBIND11_MODULE(_lunavel, m) {
     m.def("frame_template", &frameTemplate, py::arg("n"));
     m.def("tuning_keys", &tuningKeyTable);
     m.def("video_built_in", &replay::videoBuiltIn);
+    m.def("figure_names", [] {
+        py::list names;
+        for (const auto& entry : figuresOf(replay::RunResult{})) {
+            names.append(entry.first);
+        }
+        return names;
+    });
+    m.def("tune_rule", [] {
+        const replay::TuneRule rule;
+        py::dict out;
+        out["minInsidePercent"] = rule.minInsidePercent;
+        out["maxAway"] = rule.maxAway;
+        return out;
+    });
+    m.def(
+        "remove_stale_outputs", [](const std::string& folder) { replay::removeStaleOutputs(folder); },
+        py::arg("folder"));
 
     py::class_<PyTuning>(m, "_Tuning")
         .def(py::init<>())
