@@ -138,10 +138,9 @@ TEST(TuningModel, TextConvertsAsTheFileReaderConvertsIt) {
         EXPECT_EQ(lunavel::tuningNumber(tuning, *key), c.value);
 
         // The same text in a file gives the same value.
-        const TempFile file(std::string("<Smooth><") + key->element + ">" +
-                            (key->child ? std::string("<") + key->child + ">" : "") + c.text +
-                            (key->child ? std::string("</") + key->child + ">" : "") + "</" + key->element +
-                            "></Smooth>");
+        const TempFile file(
+            std::string("<Smooth><") + key->element + ">" + (key->child ? std::string("<") + key->child + ">" : "") +
+            c.text + (key->child ? std::string("</") + key->child + ">" : "") + "</" + key->element + "></Smooth>");
         tinyxml2::XMLDocument doc;
         EXPECT_EQ(lunavel::tuningNumber(lunavel::readTuningFile(doc, file.path(), 0), *key), c.value);
     }
