@@ -13,6 +13,7 @@
 #include "Captures.h"
 #include "Frames.h"
 #include "PyTuning.h"
+#include "Tuner.h"
 #include "engine/Smooth.h"
 #include "read/LogRouter.h"
 #include "read/VideoTracking.h"
@@ -226,6 +227,9 @@ PYBIND11_MODULE(_lunavel, m) {
     py::class_<PyTuning>(m, "_Tuning")
         .def(py::init<>())
         .def_static("from_file", &PyTuning::fromFile, py::arg("path"))
+        .def_static(
+            "from_text", [](const std::string& text) { return PyTuning::fromText(text, "the tuning text"); },
+            py::arg("text"))
         .def("set",
              [](PyTuning& t, const std::string& name, const py::handle& value) {
                  tuningCall([&] {
@@ -319,4 +323,63 @@ PYBIND11_MODULE(_lunavel, m) {
         },
         py::arg("path"), py::arg("track"), py::arg("tuning_a"), py::arg("label_a"), py::arg("tuning_b"),
         py::arg("label_b"), py::arg("delay"), py::arg("stream_type"), py::arg("folder"));
+
+    m.def(
+        "tune",
+        [](const py::list& captures, const std::vector<bool>& still, const std::string& basePath,
+           std::optional<int32_t> delay, std::optional<int32_t> streamType, std::optional<int32_t> budget,
+           std::optional<int32_t> maxAway, bool perAxis, std::optional<int32_t> threads) {
+            // Each capture is (path, track) or a frames array, named by its file or by its place.
+            TuneRequest request;
+            std::vector<std::string> names;
+            for (std::size_t i = 0; i < captures.size(); ++i) {
+                names.push_back(py::isinstance<py::tuple>(captures[i])
+                                    ? captures[i].cast<py::tuple>()[0].cast<std::string>()
+                                    : "frames-" + std::to_string(i + 1));
+            }
+            request.labels = captureLabels(names);
+            request.still = still;
+            request.basePath = basePath;
+            request.delay = delay;
+            request.streamType = streamType;
+            request.budget = budget;
+            request.maxAway = maxAway;
+            request.perAxis = perAxis;
+            request.threads = threads;
+            TuneAnswer answer;
+            try {
+                checkTuneRequest(request);
+                for (std::size_t i = 0; i < captures.size(); ++i) {
+                    if (py::isinstance<py::tuple>(captures[i])) {
+                        const py::tuple c = captures[i].cast<py::tuple>();
+                        const std::string path = c[0].cast<std::string>();
+                        const std::optional<std::string> track = c[1].cast<std::optional<std::string>>();
+                        py::gil_scoped_release release;
+                        request.streams.push_back(readCapture(path, track).stream);
+                    } else {
+                        request.streams.push_back(streamOfFrames(captures[i].cast<py::array>(), names[i]));
+                    }
+                }
+                py::gil_scoped_release release;
+                answer = runTuneRequest(request);
+            } catch (const std::invalid_argument& error) {
+                throw py::value_error(error.what());
+            }
+            py::dict out;
+            out["xml"] = answer.xml;
+            out["table"] = answer.table;
+            out["summary"] = answer.summary;
+            out["tried"] = answer.tried;
+            py::dict score;
+            score["failed"] = answer.score.failed;
+            score["stillHeld"] = answer.score.stillHeld;
+            score["jitter"] = answer.score.jitter;
+            score["changed"] = answer.score.changed;
+            out["score"] = score;
+            out["unsatisfiable"] = answer.unsatisfiable;
+            out["labels"] = request.labels;
+            return out;
+        },
+        py::arg("captures"), py::arg("still"), py::arg("base_path"), py::arg("delay"), py::arg("stream_type"),
+        py::arg("budget"), py::arg("max_away"), py::arg("per_axis"), py::arg("threads"));
 }

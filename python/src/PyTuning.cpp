@@ -55,7 +55,13 @@ PyTuning PyTuning::fromFile(const std::string& path) {
         PyErr_SetFromErrnoWithFilename(PyExc_OSError, path.c_str());
         throw pybind11::error_already_set();
     }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    PyTuning tuning =
+        fromText(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), path);
+    tuning.path_ = path;
+    return tuning;
+}
+
+PyTuning PyTuning::fromText(std::string text, const std::string& path) {
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
     const tinyxml2::XMLError error = doc.Parse(text.data(), text.size());
     if (error != tinyxml2::XML_SUCCESS) {
@@ -67,7 +73,6 @@ PyTuning PyTuning::fromFile(const std::string& path) {
     }
     PyTuning tuning;
     tuning.fileText_ = std::move(text);
-    tuning.path_ = path;
     return tuning;
 }
 

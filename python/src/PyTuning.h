@@ -24,6 +24,8 @@ public:
 
     // Throws TuningError (the file does not load as XML, has no <Smooth> root) or OSError-like std::ios errors.
     static PyTuning fromFile(const std::string& path);
+    // The same for a file's TEXT, read from no file; PATH names it in messages.
+    static PyTuning fromText(std::string text, const std::string& path);
 
     // Throws KeyError-like std::out_of_range for an unknown key, std::invalid_argument for a value of the wrong
     // kind or out of the key's range.
