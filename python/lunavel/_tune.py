@@ -6,6 +6,8 @@ import io
 import os
 import tempfile
 
+import numpy as np
+
 from . import _lunavel
 from ._frames import as_frames
 from ._tuning import Tuning
@@ -38,19 +40,20 @@ def _number(text):
 
 
 def _captures(captures):
+    """(path, track) to read, or (name, frames)."""
     items = []
-    for capture in captures:
+    for n, capture in enumerate(captures, 1):
         if isinstance(capture, (str, os.PathLike)):
             items.append((os.fspath(capture), None))
         elif isinstance(capture, tuple) and len(capture) == 2:
             items.append((os.fspath(capture[0]), capture[1]))
         else:
-            items.append(as_frames(capture))
+            items.append((f"frames-{n}", as_frames(capture)))
     return items
 
 
 def _is(still, capture, item):
-    if isinstance(item, tuple):
+    if not isinstance(item[1], np.ndarray):
         if not isinstance(still, (str, os.PathLike, tuple)):
             return False
         path = os.fspath(still[0] if isinstance(still, tuple) else still)
@@ -113,3 +116,85 @@ def tune(captures, still=None, delay=0, budget=None, tuning=None, max_away=None,
         unsatisfiable=out["unsatisfiable"],
         labels=out["labels"],
     )
+
+
+# ---- over a corpus, on a cluster
+
+
+def _read_frames(capture):
+    return _lunavel.read_capture(capture.path, capture.track)[0]
+
+
+def _figures(frames, tuning_text, delay, stream_type):
+    return _lunavel.capture_figures(frames, tuning_text, delay, stream_type)
+
+
+def tune_corpus(captures, args, start, progress):
+    """python3 -m lunavel corpus --tune: the captures read on the workers, then each round of the search spread
+    over them as one task per (tuning, capture). Writes DIR/pq_smooth.xml and DIR/tune.csv; the recommendation is
+    the local search's (lunavel.tune, lunavel-replay --tune) on the same captures."""
+    import sys
+
+    from .corpus import _client, write_atomic
+    from ._progress import ProgressBar
+
+    client, cluster = _client(args.workers or os.cpu_count() or 1, args.scheduler)
+    try:
+        futures = [client.submit(_read_frames, c, pure=False) for c in captures]
+        frames, failed = [], []
+        for capture, future in zip(captures, futures):
+            try:
+                frames.append(future.result())
+            except Exception as error:
+                failed.append((capture, error))
+        if failed:
+            for capture, error in failed:
+                print(f"lunavel corpus: {capture.path}: {error}", file=sys.stderr)
+            print(f"lunavel corpus: --tune needs every capture; {len(failed)} could not be read", file=sys.stderr)
+            return 1
+        shared = client.scatter(frames, broadcast=True)
+        delay = args.delay or 0
+        bar = [None]
+
+        def evaluate(tunings):
+            tasks = [client.submit(_figures, capture, text, delay, args.stream_type, pure=False)
+                     for text in tunings for capture in shared]
+            if bar[0] is None or bar[0].done >= bar[0].total:
+                bar[0] = ProgressBar(len(tasks), enabled=progress, label="tune round")
+            results = []
+            for task in tasks:
+                results.append(task.result())
+                bar[0].update()
+            bar[0].finish()
+            n = len(shared)
+            return [results[i * n:(i + 1) * n] for i in range(len(tunings))]
+
+        still = [c.path for c in captures if any(_same(s, c.path) for s in args.still)] if args.still else None
+        unknown = [s for s in args.still if not any(_same(s, c.path) for c in captures)]
+        if unknown:
+            print(f"lunavel corpus: --still {unknown[0]}: not one of the captures", file=sys.stderr)
+            return 2
+        flags = [True] * len(captures) if still is None else [c.path in still for c in captures]
+        base = start.path or ""
+        try:
+            out = _lunavel.tune([(c.path, f) for c, f in zip(captures, frames)], flags, base, delay, args.stream_type, args.budget,
+                                None, False, None, evaluate)
+        except ValueError as error:
+            print(f"lunavel corpus: {error}", file=sys.stderr)
+            return 2
+    finally:
+        client.close()
+        if cluster is not None:
+            cluster.close()
+    write_atomic(os.path.join(args.out, "tune.csv"), out["table"])
+    write_atomic(os.path.join(args.out, "pq_smooth.xml"), out["xml"])
+    print(out["summary"], end="")
+    print(f"\ntuning:  {os.path.join(args.out, 'pq_smooth.xml')}\ntunings: {os.path.join(args.out, 'tune.csv')}")
+    return 0
+
+
+def _same(a, b):
+    try:
+        return os.path.samefile(a, b)
+    except OSError:
+        return os.path.abspath(a) == os.path.abspath(b)

@@ -109,6 +109,28 @@ py::dict figuresDict(const Figures& figures) {
     return out;
 }
 
+py::tuple figuresTuple(const replay::CaptureFigures& f) {
+    return py::make_tuple(f.results, f.inside, f.insidePercent, f.held, f.heldPercent, f.longestAwayHold, f.jitter,
+                          f.meanDistance);
+}
+
+replay::CaptureFigures figuresFromTuple(const py::handle& item) {
+    const py::tuple t = item.cast<py::tuple>();
+    if (t.size() != 8) {
+        throw py::value_error("a capture's figures are 8 numbers");
+    }
+    replay::CaptureFigures f;
+    f.results = t[0].cast<std::size_t>();
+    f.inside = t[1].cast<std::size_t>();
+    f.insidePercent = t[2].cast<double>();
+    f.held = t[3].cast<std::size_t>();
+    f.heldPercent = t[4].cast<double>();
+    f.longestAwayHold = t[5].cast<std::size_t>();
+    f.jitter = t[6].cast<double>();
+    f.meanDistance = t[7].cast<double>();
+    return f;
+}
+
 // One engine over frames, as a host drives it.
 class PyEngine {
 public:
@@ -328,14 +350,12 @@ PYBIND11_MODULE(_lunavel, m) {
         "tune",
         [](const py::list& captures, const std::vector<bool>& still, const std::string& basePath,
            std::optional<int32_t> delay, std::optional<int32_t> streamType, std::optional<int32_t> budget,
-           std::optional<int32_t> maxAway, bool perAxis, std::optional<int32_t> threads) {
-            // Each capture is (path, track) or a frames array, named by its file or by its place.
+           std::optional<int32_t> maxAway, bool perAxis, std::optional<int32_t> threads, const py::object& evaluate) {
+            // Each capture is (path, track) to read, or (name, frames array).
             TuneRequest request;
             std::vector<std::string> names;
-            for (std::size_t i = 0; i < captures.size(); ++i) {
-                names.push_back(py::isinstance<py::tuple>(captures[i])
-                                    ? captures[i].cast<py::tuple>()[0].cast<std::string>()
-                                    : "frames-" + std::to_string(i + 1));
+            for (const py::handle& capture : captures) {
+                names.push_back(capture.cast<py::tuple>()[0].cast<std::string>());
             }
             request.labels = captureLabels(names);
             request.still = still;
@@ -346,18 +366,31 @@ PYBIND11_MODULE(_lunavel, m) {
             request.maxAway = maxAway;
             request.perAxis = perAxis;
             request.threads = threads;
+            if (!evaluate.is_none()) {
+                request.evaluate = [evaluate](const std::vector<std::string>& tunings) {
+                    py::gil_scoped_acquire acquire;
+                    std::vector<std::vector<replay::CaptureFigures>> out;
+                    for (const py::handle& perTuning : evaluate(tunings)) {
+                        std::vector<replay::CaptureFigures> row;
+                        for (const py::handle& perCapture : perTuning) {
+                            row.push_back(figuresFromTuple(perCapture));
+                        }
+                        out.push_back(std::move(row));
+                    }
+                    return out;
+                };
+            }
             TuneAnswer answer;
             try {
                 checkTuneRequest(request);
                 for (std::size_t i = 0; i < captures.size(); ++i) {
-                    if (py::isinstance<py::tuple>(captures[i])) {
-                        const py::tuple c = captures[i].cast<py::tuple>();
-                        const std::string path = c[0].cast<std::string>();
+                    const py::tuple c = captures[i].cast<py::tuple>();
+                    if (py::isinstance<py::array>(c[1])) {
+                        request.streams.push_back(streamOfFrames(c[1].cast<py::array>(), names[i]));
+                    } else {
                         const std::optional<std::string> track = c[1].cast<std::optional<std::string>>();
                         py::gil_scoped_release release;
-                        request.streams.push_back(readCapture(path, track).stream);
-                    } else {
-                        request.streams.push_back(streamOfFrames(captures[i].cast<py::array>(), names[i]));
+                        request.streams.push_back(readCapture(names[i], track).stream);
                     }
                 }
                 py::gil_scoped_release release;
@@ -381,5 +414,19 @@ PYBIND11_MODULE(_lunavel, m) {
             return out;
         },
         py::arg("captures"), py::arg("still"), py::arg("base_path"), py::arg("delay"), py::arg("stream_type"),
-        py::arg("budget"), py::arg("max_away"), py::arg("per_axis"), py::arg("threads"));
+        py::arg("budget"), py::arg("max_away"), py::arg("per_axis"), py::arg("threads"),
+        py::arg("evaluate") = py::none());
+
+    m.def(
+        "capture_figures",
+        [](const py::array& frames, const std::string& tuningText, int32_t delay, std::optional<int32_t> streamType) {
+            const replay::Stream stream = streamOfFrames(frames, "frames");
+            replay::CaptureFigures figures;
+            {
+                py::gil_scoped_release release;
+                figures = captureFiguresUnder(stream, tuningText, delay, streamType);
+            }
+            return figuresTuple(figures);
+        },
+        py::arg("frames"), py::arg("tuning_text"), py::arg("delay"), py::arg("stream_type"));
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "Captures.h"
 #include "Cli.h"
 #include "TuneCommand.h"
 #include "run/TuneSpace.h"
@@ -51,6 +52,11 @@ std::vector<std::string> captureLabels(const std::vector<std::string>& paths) {
     return out;
 }
 
+replay::CaptureFigures captureFiguresUnder(const replay::Stream& stream, const std::string& text, int32_t delay,
+                                           std::optional<int32_t> streamType) {
+    return replay::captureFigures(runCapture(stream, PyTuning::fromText(text, "a tuning"), delay, streamType));
+}
+
 void checkTuneRequest(const TuneRequest& request) {
     replay::Options options;
     options.tune = true;
@@ -80,9 +86,25 @@ TuneAnswer runTuneRequest(const TuneRequest& request) {
         settings.budget = static_cast<std::size_t>(*request.budget);
     }
     settings.threads = request.threads ? static_cast<std::size_t>(*request.threads) : 0;
-    const replay::TuneSpace space = replay::buildTuneSpace(request.delay.value_or(0), request.perAxis, request.basePath);
+    const replay::TuneSpace space =
+        replay::buildTuneSpace(request.delay.value_or(0), request.perAxis, request.basePath);
     const WorkFolder work;
     settings.workFolder = work.path();
+    if (request.evaluate) {
+        settings.evaluateRound = [&](const std::vector<std::vector<std::size_t>>& tunings) {
+            std::vector<std::string> texts;
+            for (const std::vector<std::size_t>& tuning : tunings) {
+                texts.push_back(replay::tuningFileText(space, tuning, request.basePath));
+            }
+            std::vector<std::vector<replay::CaptureFigures>> figures = request.evaluate(texts);
+            if (figures.size() != tunings.size() || std::any_of(figures.begin(), figures.end(), [&](const auto& f) {
+                    return f.size() != captures.size();
+                })) {
+                throw replay::RunError("a round's evaluation did not give the figures of every capture");
+            }
+            return figures;
+        };
+    }
     const replay::TuneOutcome outcome = replay::runTune(captures, space, settings);
 
     TuneAnswer answer;

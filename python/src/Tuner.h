@@ -26,6 +26,8 @@ struct TuneRequest {
     std::optional<int32_t> maxAway;
     bool perAxis = false;
     std::optional<int32_t> threads;
+    // Set: each round's tunings, as tuning files' texts, evaluated elsewhere (every capture under each tuning).
+    std::function<std::vector<std::vector<replay::CaptureFigures>>(const std::vector<std::string>& tunings)> evaluate;
 };
 
 struct TuneAnswer {
@@ -40,6 +42,10 @@ struct TuneAnswer {
 // Throws std::invalid_argument with the tool's message for options it refuses.
 void checkTuneRequest(const TuneRequest& request);
 TuneAnswer runTuneRequest(const TuneRequest& request);
+
+// One capture under the tuning file's TEXT, as the search runs it.
+replay::CaptureFigures captureFiguresUnder(const replay::Stream& stream, const std::string& text, int32_t delay,
+                                           std::optional<int32_t> streamType);
 
 // The file names without folder and extension, made unique with "-2", "-3", ...
 std::vector<std::string> captureLabels(const std::vector<std::string>& paths);

@@ -62,3 +62,20 @@ def test_tune_gives_the_tools_recommendation(tool, tmp_path, settings):
 def test_tune_refuses_what_the_tool_refuses(kwargs, match):
     with pytest.raises(ValueError, match=match):
         lunavel.tune(TRAJECTORIES, **kwargs)
+
+
+def test_corpus_tune_on_a_cluster_gives_the_local_searchs_files(tool, tmp_path):
+    import subprocess
+    import sys
+
+    still = str(TRAJECTORIES[1])
+    args = ["--budget", 80, "--delay", 1]
+    inputs = [a for p in TRAJECTORIES for a in ("--input", p)]
+    status, _, stderr = tool("--tune", *inputs, "--still", still, *args, "--out", tmp_path / "tool")
+    assert status == 0, stderr
+    done = subprocess.run([sys.executable, "-m", "lunavel", "corpus", *map(str, TRAJECTORIES), "--tune", "--still",
+                           still, *map(str, args), "--workers", "2", "--out", str(tmp_path / "corpus")],
+                          capture_output=True, text=True, timeout=120)
+    assert done.returncode == 0, done.stderr
+    for name in ("pq_smooth.xml", "tune.csv"):
+        assert (tmp_path / "corpus" / name).read_bytes() == (tmp_path / "tool" / name).read_bytes(), name

@@ -195,19 +195,29 @@ Trial evaluateTuning(const std::vector<TuneCapture>& captures, const TuneSpace& 
     config.tuningPath = file;
     config.delay = space.delayNum;
     config.streamType = settings.streamType;
-    Trial trial;
-    trial.tuning = tuning;
-    std::vector<bool> still;
+    std::vector<CaptureFigures> figures;
     try {
         for (const TuneCapture& capture : captures) {
-            trial.figures.push_back(captureFigures(runStream(capture.stream, config)));
-            still.push_back(capture.still);
+            figures.push_back(captureFigures(runStream(capture.stream, config)));
         }
     } catch (...) {
         std::remove(file.c_str());
         throw;
     }
     std::remove(file.c_str());
+    return scoredTrial(captures, space, tuning, std::move(figures), settings);
+}
+
+Trial scoredTrial(const std::vector<TuneCapture>& captures, const TuneSpace& space,
+                  const std::vector<std::size_t>& tuning, std::vector<CaptureFigures> figures,
+                  const TuneSettings& settings) {
+    Trial trial;
+    trial.tuning = tuning;
+    trial.figures = std::move(figures);
+    std::vector<bool> still;
+    for (const TuneCapture& capture : captures) {
+        still.push_back(capture.still);
+    }
     trial.score = scoreOf(trial.figures, still, settings.rule, changedKeys(space, tuning));
     return trial;
 }
@@ -246,6 +256,16 @@ TuneOutcome runTune(const std::vector<TuneCapture>& captures, const TuneSpace& s
         const std::size_t first = outcome.trials.size();
         outcome.planned = first + fresh.size();
         outcome.trials.resize(outcome.planned);
+        if (settings.evaluateRound) {
+            const std::vector<std::vector<CaptureFigures>> figures = settings.evaluateRound(fresh);
+            for (std::size_t i = 0; i < fresh.size(); ++i) {
+                Trial trial = scoredTrial(captures, space, fresh[i], figures.at(i), settings);
+                trial.round = round;
+                progress.update(++done, outcome.planned, budget, trial);
+                outcome.trials[first + i] = std::move(trial);
+            }
+            return fresh.size();
+        }
         std::atomic<std::size_t> next{0};
         std::mutex failureMutex;
         std::exception_ptr failure;
