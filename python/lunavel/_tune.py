@@ -135,9 +135,15 @@ def tune_corpus(captures, args, start, progress):
     the local search's (lunavel.tune, lunavel-replay --tune) on the same captures."""
     import sys
 
-    from .corpus import _client, write_atomic
+    from ._files import write_atomic
+    from .corpus import _client
     from ._progress import ProgressBar
 
+    unknown = [s for s in args.still if not any(_same(s, c.path) for c in captures)]
+    if unknown:
+        print(f"lunavel corpus: --still {unknown[0]}: not one of the captures", file=sys.stderr)
+        return 2
+    flags = [not args.still or any(_same(s, c.path) for s in args.still) for c in captures]
     client, cluster = _client(args.workers or os.cpu_count() or 1, args.scheduler)
     try:
         futures = [client.submit(_read_frames, c, pure=False) for c in captures]
@@ -169,12 +175,6 @@ def tune_corpus(captures, args, start, progress):
             n = len(shared)
             return [results[i * n:(i + 1) * n] for i in range(len(tunings))]
 
-        still = [c.path for c in captures if any(_same(s, c.path) for s in args.still)] if args.still else None
-        unknown = [s for s in args.still if not any(_same(s, c.path) for c in captures)]
-        if unknown:
-            print(f"lunavel corpus: --still {unknown[0]}: not one of the captures", file=sys.stderr)
-            return 2
-        flags = [True] * len(captures) if still is None else [c.path in still for c in captures]
         base = start.path or ""
         try:
             out = _lunavel.tune([(c.path, f) for c, f in zip(captures, frames)], flags, base, delay, args.stream_type, args.budget,

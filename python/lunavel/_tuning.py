@@ -2,9 +2,9 @@
 
 import collections
 import os
-import tempfile
 
 from . import _lunavel
+from ._files import write_atomic
 
 KeySpec = collections.namedtuple("KeySpec", "name type default low high meaning")
 KeySpec.__doc__ = """One tuning key: its name as in the tuning file (nested elements joined by '.'), its Python type,
@@ -122,17 +122,7 @@ class Tuning:
 
     def save(self, path):
         """Writes to_xml() to PATH, through a temporary file in the same folder renamed into place."""
-        path = os.fspath(path)
-        folder = os.path.dirname(os.path.abspath(path))
-        fd, temporary = tempfile.mkstemp(prefix=".tuning-", suffix=".tmp", dir=folder)
-        try:
-            with os.fdopen(fd, "w", encoding="utf-8") as out:
-                out.write(self.to_xml())
-            os.replace(temporary, path)
-        except BaseException:
-            if os.path.exists(temporary):
-                os.unlink(temporary)
-            raise
+        write_atomic(path, self.to_xml())
 
     def __reduce__(self):
         return (Tuning._wrap, (self._t,))

@@ -21,6 +21,7 @@ import time
 
 from . import _lunavel
 from ._corpus_index import index_html, worst_first
+from ._files import write_atomic
 from ._progress import ProgressBar
 from ._tuning import Tuning
 
@@ -34,22 +35,6 @@ FIGURES = list(_lunavel.figure_names())
 
 class CorpusError(Exception):
     """An input that names no capture, a list file that does not read."""
-
-
-def write_atomic(path, text):
-    """TEXT under PATH, written to .NAME.tmp-PID beside it, synced and renamed: PATH is never half a file."""
-    folder, name = os.path.split(os.path.abspath(path))
-    temporary = os.path.join(folder, f".{name}.tmp-{os.getpid()}")
-    try:
-        with open(temporary, "w", encoding="utf-8", newline="") as out:
-            out.write(text)
-            out.flush()
-            os.fsync(out.fileno())
-        os.replace(temporary, path)
-    except BaseException:
-        if os.path.exists(temporary):
-            os.unlink(temporary)
-        raise
 
 
 # ---- what the inputs name
@@ -197,7 +182,8 @@ def corpus_csv(rows, compare):
     table.writerow(header)
     for row in rows:
         cells = [row["capture"], row["path"], row["track"] or "", row["status"], row["error"],
-                 "" if row["frames"] is None else row["frames"], f"captures/{row['capture']}/report.html"]
+                 "" if row["frames"] is None else row["frames"],
+                 f"captures/{row['capture']}/report.html" if row["status"] == "ok" else ""]
         for side in ("a", "b") if compare else ("a",):
             figures = row[f"figures_{side}"] or {}
             cells += [_number(figures.get(name)) for name in FIGURES]

@@ -49,11 +49,11 @@ std::vector<FieldPlace> framePlaces() {
     return places;
 }
 
-py::dtype buildFrameDtype() {
-    const std::vector<std::string>& names = replay::csvColumnNames();
-    const std::vector<FieldPlace> places = framePlaces();
+// A record of NAMES at PLACES, SIZE bytes long.
+py::dtype recordDtype(const std::vector<std::string>& names, const std::vector<FieldPlace>& places, std::size_t size,
+                      const char* what) {
     if (names.size() != places.size()) {
-        throw std::logic_error("the CSV reader's columns and SmoothInfo's fields do not pair up");
+        throw std::logic_error(std::string(what) + ": the names and the fields do not pair up");
     }
     py::list n, f, o;
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -61,17 +61,18 @@ py::dtype buildFrameDtype() {
         f.append(places[i].format);
         o.append(places[i].offset);
     }
-    n.append("event");
-    f.append("i1");
-    o.append(offsetof(FrameRow, event));
-    for (const auto& [name, offset] : {std::pair<const char*, std::size_t>{"delayNum", offsetof(FrameRow, delayNum)},
-                                       {"platform", offsetof(FrameRow, platform)},
-                                       {"streamType", offsetof(FrameRow, streamType)}}) {
-        n.append(name);
-        f.append("<i4");
-        o.append(offset);
-    }
-    return py::dtype(n, f, o, sizeof(FrameRow));
+    return py::dtype(n, f, o, static_cast<py::ssize_t>(size));
+}
+
+py::dtype buildFrameDtype() {
+    std::vector<std::string> names = replay::csvColumnNames();
+    std::vector<FieldPlace> places = framePlaces();
+    names.insert(names.end(), {"event", "delayNum", "platform", "streamType"});
+    places.insert(places.end(), {{offsetof(FrameRow, event), "i1"},
+                                 {offsetof(FrameRow, delayNum), "<i4"},
+                                 {offsetof(FrameRow, platform), "<i4"},
+                                 {offsetof(FrameRow, streamType), "<i4"}});
+    return recordDtype(names, places, sizeof(FrameRow), "the CSV reader's columns and SmoothInfo");
 }
 
 py::dtype buildResultDtype() {
@@ -87,16 +88,7 @@ py::dtype buildResultDtype() {
         {offsetof(ResultRow, cropCenterY), "<f4"},      {offsetof(ResultRow, cropWindowWidth), "<i4"},
         {offsetof(ResultRow, cropWindowHeight), "<i4"},
     };
-    if (names.size() != places.size()) {
-        throw std::logic_error("results.csv's columns and the result record do not pair up");
-    }
-    py::list n, f, o;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        n.append(names[i]);
-        f.append(places[i].format);
-        o.append(places[i].offset);
-    }
-    return py::dtype(n, f, o, sizeof(ResultRow));
+    return recordDtype(names, places, sizeof(ResultRow), "results.csv's columns and the result record");
 }
 
 FrameRow* rows(py::array& frames) { return static_cast<FrameRow*>(frames.mutable_data()); }
