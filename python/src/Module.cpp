@@ -6,6 +6,7 @@
 #include <pybind11/stl.h>
 
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <string>
@@ -158,6 +159,8 @@ public:
         bool built = true;
         {
             py::gil_scoped_release release;
+            // One engine serves one caller at a time: a second thread waits here, without the GIL.
+            const std::lock_guard<std::mutex> lock(mutex_);
             for (std::size_t i = 0; i < n && built; ++i) {
                 switch (static_cast<RowKind>(in[i].event)) {
                     case RowKind::Frame: {
@@ -177,7 +180,11 @@ public:
         return results;
     }
 
-    void reset() { engine_->reset(); }
+    void reset() {
+        py::gil_scoped_release release;
+        const std::lock_guard<std::mutex> lock(mutex_);
+        engine_->reset();
+    }
     int32_t delay() const { return algo_.delayNum; }
     int32_t streamType() const { return algo_.streamType; }
     int32_t bufferLength() const { return tuning_.bufferLength(algo_.delayNum); }
@@ -202,6 +209,7 @@ private:
     AlgoInfo algo_;
     Tuning tuning_;
     std::unique_ptr<SmoothInterface> engine_;
+    std::mutex mutex_;
 };
 
 }  // namespace

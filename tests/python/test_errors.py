@@ -118,3 +118,25 @@ def test_bad_rows_and_engines():
         lunavel.Engine(tuning=42)
     with pytest.raises(ValueError, match="--track wants box=X,Y,W,H"):
         lunavel.read_capture(TRAJECTORIES[0], track="box=1,2")
+
+
+def test_an_engine_too_large_is_refused_by_name(tmp_path):
+    path = tmp_path / "huge.xml"
+    path.write_text("<Smooth><smoothBufferLen><noDelay>2000000000</noDelay></smoothBufferLen></Smooth>")
+    with pytest.raises(lunavel.RunError, match="2000000000 frames"):
+        lunavel.Engine(tuning=path)
+    with pytest.raises(lunavel.RunError, match="buffer of 2000000000 frames"):
+        lunavel.replay(GOOD, path)
+
+
+def test_one_engine_shared_by_threads_serves_one_at_a_time():
+    import threading
+
+    engine = lunavel.Engine(delay=1)
+    out = []
+    threads = [threading.Thread(target=lambda: out.append(engine.run(GOOD))) for _ in range(4)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    assert len(out) == 4 and all(len(r) == len(GOOD) for r in out)
