@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
     lunavel::bench::registerHeapBenchmarks();
     lunavel::bench::registerRecorderBenchmarks();
     lunavel::bench::registerHoldBenchmarks();
+    lunavel::bench::registerTrendBenchmarks();
     // Colour only on a terminal, so that a saved report stays plain text.
     lunavel::bench::RatioReporter reporter(isatty(STDOUT_FILENO) != 0 ? benchmark::ConsoleReporter::OO_ColorTabular
                                                                       : benchmark::ConsoleReporter::OO_Tabular);

@@ -107,8 +107,8 @@ extern "C" {
 //
 // Memory: an engine takes all it needs while it is built and never grows with the
 // stream. It is bounded by its buffer length L, about sizeof(BufferItem) + 8 bytes
-// per frame (one buffered frame and one kernel weight), plus a small fixed part and
-// the parsed tuning file.
+// per frame (one buffered frame and one kernel weight; 8 more with the opt-in trend
+// rule on, its two weights), plus a small fixed part and the parsed tuning file.
 // L is 2 x delayNum + 1, or 5 without delay, unless the tuning file sets another
 // length; it is never below delayNum + 2. So a large delayNum, or a large tuned
 // length, costs memory in proportion.

@@ -14,6 +14,7 @@ void registerPartBenchmarks();
 void registerHeapBenchmarks();
 void registerRecorderBenchmarks();
 void registerHoldBenchmarks();
+void registerTrendBenchmarks();
 
 }  // namespace lunavel::bench
 

@@ -40,6 +40,8 @@ inline constexpr char kTuning[] = LUNAVEL_LOG_INFO_(
     "outputCoordType[%d], dumpFilePath[%s]");
 // Only when an opt-in key is on, right after the tuning line.
 inline constexpr char kHoldTuning[] = LUNAVEL_LOG_INFO_("XMLConfig  holdRadius[%f], resetOnLost[%d]");
+// Only when the trend rule is on, after the tuning line and the hold line.
+inline constexpr char kTrendTuning[] = LUNAVEL_LOG_INFO_("XMLConfig  trendSmoothing[%f], followExit[%f]");
 
 // One frame.
 inline constexpr char kNoFrameRecord[] = LUNAVEL_LOG_INFO_("In getSmoothCropWindow, smoothInfo is nullptr");

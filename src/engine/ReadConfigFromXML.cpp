@@ -2,6 +2,7 @@
 #include "engine/Smooth.h"
 #include "engine/TuningFile.h"
 #include "filters/HoldRadius.h"
+#include "filters/TrendFollow.h"
 
 namespace lunavel {
 
@@ -15,6 +16,10 @@ void Smooth::readConfigFromXML(const EngineOptions& options) {
                  tuning.outputCoordType, tuning.dumpFilePath.c_str());
     if (holdRadiusIsOn(tuning.holdRadius) || tuning.resetOnLost == 1) {
         LUNAVEL_LOGI(logfmt::kHoldTuning, static_cast<double>(tuning.holdRadius), tuning.resetOnLost);
+    }
+    if (TrendFollow::isOn(tuning.trendSmoothing)) {
+        LUNAVEL_LOGI(logfmt::kTrendTuning, static_cast<double>(tuning.trendSmoothing),
+                     static_cast<double>(tuning.followExit));
     }
 }
 

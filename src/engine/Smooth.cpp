@@ -46,7 +46,7 @@ Smooth::Smooth(const AlgoInfo* info, const EngineOptions& options)
 std::unique_ptr<Filter> buildTrajectoryFilter(int32_t delayNum, int32_t bufferLen, const Tuning& tuning) {
     const int32_t startIdx = static_cast<int32_t>(static_cast<int64_t>(delayNum) - bufferLen + 1);
     return std::make_unique<GaussianFilter>(startIdx, delayNum, truncateToInt32(tuning.sigma), tuning.staticThres,
-                                            tuning.holdRadius);
+                                            tuning.holdRadius, tuning.trendSmoothing, tuning.followExit);
 }
 
 SmoothView Smooth::view() const {

@@ -8,7 +8,8 @@
 
 namespace lunavel {
 
-GaussianFilter::GaussianFilter(int32_t startIdx, int32_t endIdx, int32_t sigma, float staticThres, float holdRadius)
+GaussianFilter::GaussianFilter(int32_t startIdx, int32_t endIdx, int32_t sigma, float staticThres, float holdRadius,
+                               float trendSmoothing, float followExit)
     : windowLen_(static_cast<uint32_t>(static_cast<int64_t>(endIdx) - static_cast<int64_t>(startIdx) + 1)),
       sigma_(static_cast<double>(sigma)),
       staticThres_{staticThres, staticThres},
@@ -20,6 +21,9 @@ GaussianFilter::GaussianFilter(int32_t startIdx, int32_t endIdx, int32_t sigma, 
       holdRadius_(holdRadius) {
     LUNAVEL_LOGI(logfmt::kGaussianSigma, sigma_);
     getGaussianFilterOneD(startIdx, endIdx);
+    if (TrendFollow::isOn(trendSmoothing)) {
+        trend_ = std::make_unique<TrendFollow>(kernel_, startIdx, trendSmoothing, followExit, holdRadius, staticThres);
+    }
 }
 
 void GaussianFilter::getGaussianFilterOneD(int32_t startIdx, int32_t endIdx) {
@@ -113,9 +117,14 @@ Point2f GaussianFilter::apply(const FrameQueue& buffer) {
         lastOutput_ = buffer[seedPosition(n)].smoothedPoint;
     }
 
+    // With the trend rule on, its projection stands in for the weighted centre on every output path.
+    const Point2f target = trend_ ? trend_->project(buffer, weighted, sums.squares) : weighted;
+
     Point2f output;
-    if (ramp_->isActive()) {
-        const Point2f step = ramp_->advance(Point2f{weighted.x - lastOutput_.x, weighted.y - lastOutput_.y});
+    if (trend_ && trend_->isFollowing()) {
+        output = trend_->follow(target, lastOutput_);
+    } else if (ramp_->isActive()) {
+        const Point2f step = ramp_->advance(Point2f{target.x - lastOutput_.x, target.y - lastOutput_.y});
         output = Point2f{lastOutput_.x + step.x, lastOutput_.y + step.y};
     } else {
         const float intervals = static_cast<float>(n - 1);
@@ -128,11 +137,19 @@ Point2f GaussianFilter::apply(const FrameQueue& buffer) {
                 isStatic_ = false;
                 ramp_->start();
             }
-            if (holdRadiusIsOn(holdRadius_)) {
-                output = holdWithinRadius(lastOutput_, weighted, holdRadius_);
+            if (trend_ && trend_->followModeOn()) {
+                // The hold is left on the weighted centre itself, so that a projected tracker jitter cannot
+                // release it.
+                if (trend_->leavesHold(weighted, lastOutput_)) {
+                    isStatic_ = true;
+                    ramp_->stop();
+                    output = trend_->startFollowing(target, lastOutput_);
+                }
+            } else if (holdRadiusIsOn(holdRadius_)) {
+                output = holdWithinRadius(lastOutput_, target, holdRadius_);
             }
         } else {
-            output = weighted;
+            output = target;
             if (!moving) {
                 isStatic_ = true;
                 ramp_->start();
@@ -147,6 +164,9 @@ int32_t GaussianFilter::reset() {
     lastOutput_ = Point2f{-1.0f, -1.0f};
     isStatic_ = true;
     ramp_->stop();
+    if (trend_) {
+        trend_->reset();
+    }
     return 0;
 }
 

@@ -9,6 +9,7 @@
 
 #include "filters/Filter.h"
 #include "filters/TransitionRamp.h"
+#include "filters/TrendFollow.h"
 
 namespace lunavel {
 
@@ -16,8 +17,11 @@ class GaussianFilter : public Filter {
 public:
     // startIdx..endIdx: the kernel offsets, inclusive, relative to the output item
     // (0 is the output item, negative offsets older frames). Logs its sigma and weights.
-    // holdRadius > 0 lets a held window trail the smoothed centre at that distance (px).
-    GaussianFilter(int32_t startIdx, int32_t endIdx, int32_t sigma, float staticThres, float holdRadius = 0.0f);
+    // holdRadius > 0 lets a held window trail the smoothed centre at that distance (px). A trendSmoothing in
+    // (0, 1) carries the smoothed centre forward along the window's trend, and a followExit in (0, 1000] with
+    // the hold radius on lets a window released from a hold follow closely (TrendFollow.h).
+    GaussianFilter(int32_t startIdx, int32_t endIdx, int32_t sigma, float staticThres, float holdRadius = 0.0f,
+                   float trendSmoothing = 0.0f, float followExit = 0.0f);
     ~GaussianFilter() override = default;
 
     // (0, 0) without any state change unless buffer.size() equals windowLen().
@@ -31,6 +35,8 @@ public:
     bool isStatic() const { return isStatic_; }
     float holdRadius() const { return holdRadius_; }
     const TransitionRamp& ramp() const { return *ramp_; }
+    // Null while the trend rule is off.
+    const TrendFollow* trendFollow() const { return trend_.get(); }
 
 private:
     void getGaussianFilterOneD(int32_t startIdx, int32_t endIdx);
@@ -46,6 +52,7 @@ private:
     bool isStatic_;
     int64_t seedOffsetPosition_;
     float holdRadius_;
+    std::unique_ptr<TrendFollow> trend_;
 };
 
 }  // namespace lunavel

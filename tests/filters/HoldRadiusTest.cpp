@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -12,106 +11,24 @@
 #include "common/FrameQueue.h"
 #include "filters/GaussianFilter.h"
 #include "filters/HoldRadius.h"
+#include "support/TrackWindows.h"
 
 namespace {
 
 using lunavel::FrameQueue;
 using lunavel::GaussianFilter;
 using lunavel::holdWithinRadius;
+using lunavel::testing::Delay;
+using lunavel::testing::distance;
+using lunavel::testing::kDelays;
+using lunavel::testing::mixedPath;
+using lunavel::testing::samePoint;
+using lunavel::testing::stillWithNoise;
+using lunavel::testing::Track;
+using lunavel::testing::walk;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
-
-uint32_t bitsOf(float value) {
-    uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-bool samePoint(const Point2f& a, const Point2f& b) { return bitsOf(a.x) == bitsOf(b.x) && bitsOf(a.y) == bitsOf(b.y); }
-
-double distance(const Point2f& a, const Point2f& b) {
-    return std::hypot(static_cast<double>(a.x) - static_cast<double>(b.x),
-                      static_cast<double>(a.y) - static_cast<double>(b.y));
-}
-
-// A tracked path fed to a filter the way the engine slides its buffer over it: the window that ends at frame k.
-// Every item's smoothedPoint is SEED, which is where a filter without a last output starts.
-class Track {
-public:
-    Track(int32_t startIdx, int32_t endIdx, Point2f seed)
-        : startIdx_(startIdx), endIdx_(endIdx), seed_(seed), window_(static_cast<std::size_t>(endIdx - startIdx + 1)) {}
-
-    std::size_t windowLen() const { return window_.capacity(); }
-    GaussianFilter filter(float holdRadius, float staticThres = 20.0f) const {
-        return GaussianFilter(startIdx_, endIdx_, 5, staticThres, holdRadius);
-    }
-    const FrameQueue& windowEndingAt(const std::vector<Point2f>& path, std::size_t last) {
-        window_.clear();
-        for (std::size_t j = last + 1 - windowLen(); j <= last; ++j) {
-            BufferItem item{};
-            item.centerPoint = path[j];
-            item.smoothedPoint = seed_;
-            window_.pushBack(item);
-        }
-        return window_;
-    }
-    // The weighted centre of a window: a filter whose every spread counts as moving returns it from its third call.
-    Point2f weightedCentre(const FrameQueue& window) const {
-        GaussianFilter moving(startIdx_, endIdx_, 5, 0.0f);
-        moving.apply(window);
-        moving.apply(window);
-        return moving.apply(window);
-    }
-
-private:
-    int32_t startIdx_;
-    int32_t endIdx_;
-    Point2f seed_;
-    FrameQueue window_;
-};
-
-// Tracker noise of a few pixels around a point, the same on every run.
-std::vector<Point2f> stillWithNoise(Point2f at, std::size_t frames, float amplitude) {
-    std::vector<Point2f> path;
-    uint32_t state = 12345u;
-    auto next = [&state, amplitude] {
-        state = state * 1664525u + 1013904223u;
-        return (static_cast<float>(state >> 8) / 16777216.0f * 2.0f - 1.0f) * amplitude;
-    };
-    for (std::size_t k = 0; k < frames; ++k) {
-        const float dx = next();
-        const float dy = next();
-        path.push_back(Point2f{at.x + dx, at.y + dy});
-    }
-    return path;
-}
-
-std::vector<Point2f> walk(Point2f from, float stepX, float stepY, std::size_t frames) {
-    std::vector<Point2f> path;
-    for (std::size_t k = 0; k < frames; ++k) {
-        path.push_back(Point2f{from.x + stepX * static_cast<float>(k), from.y + stepY * static_cast<float>(k)});
-    }
-    return path;
-}
-
-// Still with noise, a slow walk, a fast walk, a stop, another slow walk.
-std::vector<Point2f> mixedPath() {
-    std::vector<Point2f> path = stillWithNoise(Point2f{640.0f, 360.0f}, 30, 2.5f);
-    for (const auto& part :
-         {walk(Point2f{640.0f, 360.0f}, 3.0f, 1.0f, 40), walk(Point2f{757.0f, 399.0f}, 25.0f, 0.0f, 20),
-          stillWithNoise(Point2f{1257.0f, 399.0f}, 30, 1.5f), walk(Point2f{1257.0f, 399.0f}, -4.0f, 2.0f, 40)}) {
-        path.insert(path.end(), part.begin(), part.end());
-    }
-    return path;
-}
-
-struct Delay {
-    const char* name;
-    int32_t startIdx;
-    int32_t endIdx;
-};
-const Delay kDelays[] = {{"delayNum 0", -4, 0}, {"delayNum 1", -1, 1}, {"delayNum 2", -2, 2}};
 
 TEST(HoldRadius, TheRuleHoldsInsideTheRadiusAndTrailsAtItBeyond) {
     struct Case {

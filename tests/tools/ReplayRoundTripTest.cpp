@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "read/Input.h"
 #include "read/LogRouter.h"
@@ -68,17 +69,33 @@ TEST(ReplayRoundTrip, ReplayedLogGivesTheSameResults) {
 }
 
 TEST(ReplayRoundTrip, ALogWithTheOptInKeysOnReadsBackWithTheirLine) {
-    const Stream scenario = builtInScenario(Geometry{});
-    lunavel::testing::TempFile tuning("<Smooth><holdRadius>6</holdRadius><resetOnLost>1</resetOnLost></Smooth>");
-    RunConfig config;
-    config.tuningPath = tuning.path();
-    RunResult original;
-    const Stream replayed = parseInputText(deviceLog(scenario, config, original), "device.log", Geometry{});
-    EXPECT_NE(replayed.loggedTuning.find("XMLConfig  holdRadius[6.000000], resetOnLost[1]"), std::string::npos)
-        << replayed.loggedTuning;
-    const RunResult again = runStream(replayed, config);
-    EXPECT_EQ(resultsCsv(again), resultsCsv(original));
-    EXPECT_EQ(compareWithLog(again).differing, 0u);
+    struct Case {
+        const char* keys;
+        std::vector<const char*> lines;
+    };
+    const Case cases[] = {
+        {"<holdRadius>6</holdRadius><resetOnLost>1</resetOnLost>", {"XMLConfig  holdRadius[6.000000], resetOnLost[1]"}},
+        {"<holdRadius>6</holdRadius><resetOnLost>1</resetOnLost><trendSmoothing>0.28</trendSmoothing>"
+         "<followExit>0.03</followExit>",
+         {"XMLConfig  holdRadius[6.000000], resetOnLost[1]",
+          "XMLConfig  trendSmoothing[0.280000], followExit[0.030000]"}},
+        {"<trendSmoothing>0.5</trendSmoothing>", {"XMLConfig  trendSmoothing[0.500000], followExit[0.000000]"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        const Stream scenario = builtInScenario(Geometry{});
+        lunavel::testing::TempFile tuning(std::string("<Smooth>") + c.keys + "</Smooth>");
+        RunConfig config;
+        config.tuningPath = tuning.path();
+        RunResult original;
+        const Stream replayed = parseInputText(deviceLog(scenario, config, original), "device.log", Geometry{});
+        for (const char* line : c.lines) {
+            EXPECT_NE(replayed.loggedTuning.find(line), std::string::npos) << replayed.loggedTuning;
+        }
+        const RunResult again = runStream(replayed, config);
+        EXPECT_EQ(resultsCsv(again), resultsCsv(original));
+        EXPECT_EQ(compareWithLog(again).differing, 0u);
+    }
 }
 
 TEST(ReplayRoundTrip, AnotherTuningShowsWhereItDiffers) {

@@ -31,6 +31,7 @@ const LibraryMessage kMessages[] = {
     {Message::Reset, "reset", logfmt::kReset},
     {Message::Tuning, "readConfigFromXML", logfmt::kTuning},
     {Message::MoreTuning, "readConfigFromXML", logfmt::kHoldTuning},
+    {Message::MoreTuning, "readConfigFromXML", logfmt::kTrendTuning},
     {Message::Other, "getSmoothCropWindow", logfmt::kNoFrameRecord},
     {Message::Other, "getSmoothCropWindow", logfmt::kNoOutputRecord},
     {Message::Frame, "checkSmoothInfo", logfmt::kFrameRecord},
