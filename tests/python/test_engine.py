@@ -94,3 +94,19 @@ def test_tuning_round_trips_through_its_file_and_pickle(tmp_path):
     assert again.staticThres == float(np.float32(0.1))
     assert pickle.loads(pickle.dumps(again)) == again
     assert lunavel.Tuning.from_file(path, staticThres=3)["staticThres"] == 3.0
+
+
+def test_a_tracked_video_reads_as_the_tool_tracks_it(tool, tmp_path):
+    import os
+    import subprocess
+
+    maker = os.environ.get("LUNAVEL_TEST_VIDEO")
+    if not maker or not lunavel.video_built_in():
+        pytest.skip("no video support in this build")
+    video = tmp_path / "square.avi"
+    box = subprocess.run([maker, "make", video, "24"], check=True, capture_output=True, text=True).stdout.strip()
+    status, _, err = tool("--video", video, "--track", box, "--out", tmp_path / "out")
+    assert status == 0, err
+    frames = lunavel.read_capture(video, track=box)
+    assert_bitwise_equal(frames, lunavel.read_capture(tmp_path / "out" / "trajectory.csv"))
+    assert_bitwise_equal(lunavel.Engine().run(frames), read_results_csv(tmp_path / "out" / "results.csv"))
