@@ -22,6 +22,8 @@ VideoError = _lunavel.VideoError
 RunError = _lunavel.RunError
 OutputError = _lunavel.OutputError
 TuningError = _lunavel.TuningError
+for _error in (InputError, VideoError, RunError, OutputError, TuningError):
+    _error.__module__ = __name__
 
 __all__ = [
     "Engine",
