@@ -2,7 +2,7 @@
 # Times lunavel-replay --tune: the default search over the shipped trajectories, on one core, on 8 and on all of
 # them, and prints the tunings evaluated per second (median of RUNS runs each).
 #
-#   bash bench/tune.sh [TRAJECTORY_FOLDER]     # default: ../shared/trajectories beside the clone
+#   bash bench/tune.sh [TRAJECTORY_FOLDER]     # default: tests/data/trajectories
 #
 # BENCH_BUILD_DIR (default build/bench) is the build folder, RUNS (default 5) the runs per setting. Not part of the
 # tests.
@@ -10,7 +10,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib.sh"
 cd "$LUNAVEL_ROOT"
 
-folder="${1:-$LUNAVEL_ROOT/../shared/trajectories}"
+folder="${1:-$LUNAVEL_ROOT/tests/data/trajectories}"
 runs="${RUNS:-5}"
 build="${BENCH_BUILD_DIR:-build/bench}"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUNAVEL_SANITIZE= >/dev/null

@@ -8,9 +8,9 @@ cd "$LUNAVEL_ROOT"
 lunavel_apt_install build-essential cmake libgtest-dev libgmock-dev libtinyxml2-dev android-liblog-dev pkg-config
 lunavel_comma_locale
 
-# The builds carry -fno-sanitize-recover=all: the first report ends the process. An allocation
-# that cannot be had returns null, as it does outside the sanitizer: the engine must refuse it.
-export ASAN_OPTIONS="allocator_may_return_null=1:halt_on_error=1:abort_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:strict_string_checks=1"
+# The builds carry -fno-sanitize-recover=all: the first report ends the process. These options only make the
+# checks stricter: what the tests need (an allocation that cannot be had returns null) they set themselves.
+export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:strict_string_checks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 

@@ -11,6 +11,15 @@
 #endif
 #endif
 
+// Set when the build runs under AddressSanitizer, with gcc or clang.
+#if defined(__SANITIZE_ADDRESS__)
+#define LUNAVEL_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LUNAVEL_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 // For a function whose loops are chains of std::fma. The x86-64 baseline has no fused multiply-add, so
 // std::fma would be a library call per product; a clone for CPUs with the instruction keeps the loops tight,
 // and both round once. Not under ThreadSanitizer: the loader runs a clone resolver before its runtime is up,

@@ -2,12 +2,8 @@
 # LUNAVEL_SOURCE taken in as HOW (add_subdirectory or FetchContent), with GoogleTest and Google Benchmark
 # made unfindable, builds it and runs its program (through EMULATOR, "|"-separated, when cross built).
 cmake_minimum_required(VERSION 3.18...3.25)
-foreach(required HOW LUNAVEL_SOURCE HOST_SOURCE HOST_MAIN HOST_BUILD)
-    if(NOT DEFINED ${required})
-        message(FATAL_ERROR "${required} is not set")
-    endif()
-endforeach()
 include(${CMAKE_CURRENT_LIST_DIR}/../support/RunChildProject.cmake)
+require_variables(HOW LUNAVEL_SOURCE HOST_SOURCE HOST_MAIN HOST_BUILD)
 
 file(REMOVE_RECURSE ${HOST_BUILD})
 configure_child(${HOST_SOURCE} ${HOST_BUILD}

@@ -1,12 +1,8 @@
 # cmake -P RunConsumer.cmake: installs the build tree at LUNAVEL_BUILD_DIR into PREFIX, configures and builds
 # the consumer project against PREFIX alone, and runs it (through EMULATOR, "|"-separated, when cross built).
 cmake_minimum_required(VERSION 3.18...3.25)
-foreach(required LUNAVEL_BUILD_DIR PREFIX CONSUMER_SOURCE CONSUMER_BUILD)
-    if(NOT DEFINED ${required})
-        message(FATAL_ERROR "${required} is not set")
-    endif()
-endforeach()
 include(${CMAKE_CURRENT_LIST_DIR}/../support/RunChildProject.cmake)
+require_variables(LUNAVEL_BUILD_DIR PREFIX CONSUMER_SOURCE CONSUMER_BUILD)
 
 file(REMOVE_RECURSE ${PREFIX} ${CONSUMER_BUILD})
 run(${CMAKE_COMMAND} --install ${LUNAVEL_BUILD_DIR} --prefix ${PREFIX} ${config_args})

@@ -1,11 +1,16 @@
 # Included by the scripts (cmake -P) of tests that build a project of their own: what lunavel_child_project_args
 # handed them, turned into commands.
 
-foreach(required GENERATOR)
-    if(NOT DEFINED ${required})
-        message(FATAL_ERROR "${required} is not set")
-    endif()
-endforeach()
+# Stops the script when one of the variables named is not set.
+function(require_variables)
+    foreach(required IN LISTS ARGN)
+        if(NOT DEFINED ${required})
+            message(FATAL_ERROR "${required} is not set")
+        endif()
+    endforeach()
+endfunction()
+
+require_variables(GENERATOR)
 
 # Runs a command and stops the script when it fails.
 function(run)
@@ -34,8 +39,9 @@ function(configure_child source build)
     run(${CMAKE_COMMAND} ${args})
 endfunction()
 
-# Runs a program the child project built (through EMULATOR, "|"-separated, when cross built).
+# Runs a program the child project built (or installed), with the further arguments given (through EMULATOR,
+# "|"-separated, when cross built).
 function(run_child_program program)
     string(REPLACE "|" ";" emulator "${EMULATOR}")
-    run(${emulator} ${program})
+    run(${emulator} ${program} ${ARGN})
 endfunction()

@@ -1,6 +1,8 @@
 // Reading device logs and CSV files back into frame records.
+#include <android/log.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "read/Input.h"
 #include "read/LogParser.h"
 #include "read/LogRouter.h"
+#include "read/Numbers.h"
 #include "run/Runner.h"
 #include "support/Fixtures.h"
 
@@ -132,6 +135,110 @@ TEST(ReplayLogInput, ThreadtimeAndBriefExcerptKeepsEnginesResetsAndResults) {
     EXPECT_TRUE(stream.events[3].logged.has_value());
     EXPECT_EQ(stream.events[4].kind, EventKind::Reset);
     EXPECT_TRUE(stream.hasLoggedResults);
+}
+
+// The library's lines in FORMAT after another program's line, with ENTRY put in after the line at AFTER (or
+// in its place with REPLACE): the text, and where ENTRY's message stands (1-based line and column).
+struct LogWith {
+    std::string text;
+    int line = 0;
+    int column = 0;
+};
+
+LogWith logWith(const std::vector<RecordedLine>& lines, LogcatFormat format, std::size_t after,
+                const RecordedLine& entry, bool replace) {
+    std::vector<RecordedLine> all = {RecordedLine{ANDROID_LOG_DEBUG, "CameraHal", "frame 12 queued"}};
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!(replace && i == after)) {
+            all.push_back(lines[i]);
+        }
+        if (i == after) {
+            all.push_back(entry);
+        }
+    }
+    LogWith log;
+    int lineNo = 0;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const std::string text = logcatEntry(all[i], format, static_cast<int>(i)) + "\n";
+        if (log.line == 0 && all[i].message == entry.message && all[i].tag == entry.tag) {
+            const std::size_t at = text.find(entry.message);
+            log.line = lineNo + 1 + static_cast<int>(std::count(text.begin(), text.begin() + at, '\n'));
+            log.column =
+                static_cast<int>(at - (text.rfind('\n', at) == std::string::npos ? 0 : text.rfind('\n', at) + 1)) + 1;
+        }
+        lineNo += static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+        log.text += text;
+    }
+    return log;
+}
+
+TEST(ReplayLogInput, ALineUnderTheLibraryTagThatIsNoneOfItsLinesIsAnErrorAtItsLine) {
+    const std::vector<RecordedLine> lines =
+        libraryLines({makeFrame(10, 960.0f, 540.0f), makeFrame(11, 961.0f, 541.0f), makeFrame(12, 962.0f, 542.0f)});
+    std::size_t second = 0;
+    for (std::size_t i = 0, records = 0; i < lines.size(); ++i) {
+        if (lines[i].message.find("[checkSmoothInfo.") == 0 && ++records == 2) {
+            second = i;
+        }
+    }
+    ASSERT_NE(second, 0u);
+    const std::string record = lines[second].message;
+    const std::size_t head = record.find("] ") + 2;
+    struct Garble {
+        const char* what;
+        std::string message;
+        bool headKept;  // without a tag, only the head says whose line it is
+    };
+    const std::vector<Garble> garbles = {
+        {"marker and fields",
+         record.substr(0, head) +
+             "Lu\x8e"
+             "vel L#G: frame\x01"
+             "ndex[1?]" +
+             record.substr(record.find(", eisInfo")),
+         true},
+        {"head, marker and fields",
+         "[ch\x8f"
+         "ckSmoothInfo" +
+             record.substr(record.find('.'), head - record.find('.')) + "Lunavel LOG frameIndex[11]" +
+             record.substr(record.find(", eisInfo")),
+         false},
+    };
+    for (const LogcatFormat format : kLogcatFormats) {
+        const bool tagged = format != LogcatFormat::Thread && format != LogcatFormat::Raw;
+        for (const Garble& garble : garbles) {
+            SCOPED_TRACE(std::string(logcatFormatName(format)) + ", " + garble.what);
+            const RecordedLine garbled{ANDROID_LOG_INFO, "Smooth_ALGO", garble.message};
+            if (tagged || garble.headKept) {
+                const LogWith log = logWith(lines, format, second, garbled, true);
+                const std::string expected =
+                    "device.log:" + std::to_string(log.line) + ":" + std::to_string(log.column) + ": " +
+                    (tagged ? "a line under the tag Smooth_ALGO that is none of the library's lines: "
+                            : "a line of checkSmoothInfo that is none of its messages: ") +
+                    quoted(garble.message).substr(0, 12);
+                try {
+                    parseInputText(log.text, "device.log", Geometry{});
+                    ADD_FAILURE() << "no error";
+                } catch (const InputError& error) {
+                    EXPECT_EQ(std::string(error.what()).substr(0, expected.size()), expected);
+                }
+            }
+            if (tagged) {
+                // The same line under another tag, even one that starts like the library's, is another program's.
+                const LogWith log = logWith(lines, format, second,
+                                            RecordedLine{ANDROID_LOG_INFO, "Smooth_ALGO_HAL", garble.message}, false);
+                EXPECT_EQ(parseInputText(log.text, "device.log", Geometry{}).frameCount(), 3u);
+            }
+        }
+        // And the library's lines themselves read in this format, the error line among them.
+        const RecordedLine refused{ANDROID_LOG_ERROR, "Smooth_ALGO",
+                                   "[transferToEISCoord.16  ] EIS input image size less than tracking input image: "
+                                   "EIS[1920 1080], tracking[3840 2160]"};
+        const Stream stream =
+            parseInputText(logWith(lines, format, second, refused, false).text, "device.log", Geometry{});
+        EXPECT_EQ(stream.frameCount(), 3u) << logcatFormatName(format);
+        EXPECT_TRUE(stream.hasLoggedResults) << logcatFormatName(format);
+    }
 }
 
 TEST(ReplayCsvInput, ReordersColumnsAndFillsWhatIsMissing) {

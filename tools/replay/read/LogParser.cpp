@@ -2,9 +2,11 @@
 
 #include <cctype>
 #include <cstring>
+#include <tuple>
 #include <utility>
 #include <vector>
 
+#include "read/LogcatLine.h"
 #include "read/Numbers.h"
 
 namespace lunavel::replay {
@@ -19,8 +21,9 @@ struct LibraryMessage {
     const char* format;
 };
 
-// The library's information messages, in its own formats. Every line of the library is read back against its
-// message in full, so that a garbled or reordered line is reported where it is, not skipped.
+// The library's messages, in its own formats: the information lines, which carry the marker after their head,
+// and the one error line, which does not. Every line of the library is read back against its message in full,
+// so that a garbled or reordered line is reported where it is, not skipped.
 const LibraryMessage kMessages[] = {
     {Message::Other, "createSmoothAlgo", logfmt::kStartCreating},
     {Message::Other, "createSmoothAlgo", logfmt::kCreateWithoutHandle},
@@ -39,6 +42,7 @@ const LibraryMessage kMessages[] = {
     {Message::Other, "getSmoothCropWindow", logfmt::kCursor},
     {Message::FinalOutput, "getSmoothCropWindow", logfmt::kFinalOutput},
     {Message::Other, "transferToEISCoord", logfmt::kMapped},
+    {Message::Other, "transferToEISCoord", logfmt::kMappingRefused},
     {Message::Other, "fitToOutImageBound", logfmt::kFitting},
     {Message::Other, "GaussianFilter", logfmt::kGaussianSigma},
     {Message::Other, "getGaussianFilterOneD", logfmt::kKernelWeight},
@@ -275,9 +279,58 @@ std::optional<LibraryLine> findLibraryLine(const std::string& line) {
 
 namespace {
 
+bool marked(const LibraryMessage& message) {
+    return std::strncmp(message.format, logfmt::kInfoHead, std::strlen(logfmt::kInfoHead)) == 0;
+}
+
+// The text after the head (and the marker).
 std::string messageText(const LibraryMessage& message) {
-    const std::size_t prefix = std::strlen(logfmt::kInfoHead);
-    return std::strncmp(message.format, logfmt::kInfoHead, prefix) == 0 ? message.format + prefix : message.format;
+    return message.format + std::strlen(marked(message) ? logfmt::kInfoHead : logfmt::kHead);
+}
+
+bool isLibraryFunction(const std::string& name) {
+    for (const LibraryMessage& m : kMessages) {
+        if (name == m.function) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The head "[function.line] " that starts at AT, as the library writes it.
+struct Head {
+    std::string function;
+    std::size_t end;  // just after it
+};
+
+std::optional<Head> headAt(const std::string& line, std::size_t at) {
+    std::size_t i = at;
+    if (i >= line.size() || line[i] != '[') {
+        return std::nullopt;
+    }
+    const std::size_t nameStart = ++i;
+    while (i < line.size() && isWordChar(line[i])) {
+        ++i;
+    }
+    const std::size_t nameEnd = i;
+    if (nameEnd == nameStart || std::isdigit(static_cast<unsigned char>(line[nameStart])) != 0 || i >= line.size() ||
+        line[i] != '.') {
+        return std::nullopt;
+    }
+    const std::size_t digitsStart = ++i;
+    while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])) != 0) {
+        ++i;
+    }
+    if (i == digitsStart) {
+        return std::nullopt;
+    }
+    while (i < line.size() && line[i] == ' ') {
+        ++i;
+    }
+    if (!startsWith(line, i, "] ")) {
+        return std::nullopt;
+    }
+    return Head{line.substr(nameStart, nameEnd - nameStart), i + 2};
 }
 
 // The text before the first conversion: how a message starts.
@@ -288,22 +341,31 @@ public:
     explicit LogReader(std::string name) : name_(std::move(name)) {}
 
     void line(const std::string& text, int lineNo, std::deque<Event>& ready) override {
-        std::string line = text;
-        // logcat's "process" format puts the tag at the end of the line.
-        const std::string tagSuffix = std::string("(") + kLibraryTag + ")";
-        const std::size_t lastChar = line.find_last_not_of(" \t");
-        if (lastChar != std::string::npos && lastChar + 1 >= tagSuffix.size() &&
-            line.compare(lastChar + 1 - tagSuffix.size(), tagSuffix.size(), tagSuffix) == 0) {
-            line.erase(lastChar + 1 - tagSuffix.size());
+        const std::optional<LogcatMessage> logged = logcat_.message(text);
+        if (!logged || (logged->tag && *logged->tag != kLibraryTag)) {
+            return;  // no message, or one of another tag
         }
-        const std::optional<LibraryLine> found = findLibraryLine(line);
-        if (!found) {
-            return;
-        }
-        const std::size_t at = found->messageStart;
-        const LibraryMessage* message = identify(*found, line, lineNo);
-        if (message == nullptr) {
-            return;
+        // Without what the "process" format prints after the message: the tag.
+        const std::string line = text.substr(0, logged->end);
+        const LibraryMessage* message = nullptr;
+        std::size_t at = 0;
+        const std::optional<Head> head = headAt(line, logged->start);
+        if (logged->tag || (head && isLibraryFunction(head->function))) {
+            // Under the library's tag, or, in a format without tags, under the head of one of its functions: one of
+            // its lines, or an error here.
+            std::tie(message, at) = libraryMessage(head, line, logged->start, logged->tag.has_value(), lineNo);
+        } else {
+            // Nothing says whose line it is: the library's line may stand anywhere in it, after the head of a
+            // format not known here.
+            const std::optional<LibraryLine> found = findLibraryLine(line);
+            if (!found) {
+                return;
+            }
+            at = found->messageStart;
+            message = identify(*found, line, lineNo);
+            if (message == nullptr) {
+                return;
+            }
         }
         const std::vector<Field> f = matchFormat(name_, lineNo, line, at, messageText(*message));
         switch (message->kind) {
@@ -400,13 +462,38 @@ private:
         }
     }
 
-    // The message a library line is, or null for a line the library does not write.
+    // The message of a line that must be the library's, whose message starts at START, and where its text
+    // starts; an InputError when it is none of the library's lines.
+    std::pair<const LibraryMessage*, std::size_t> libraryMessage(const std::optional<Head>& head,
+                                                                 const std::string& line, std::size_t start,
+                                                                 bool underTag, int lineNo) const {
+        if (head) {
+            if (startsWith(line, head->end, logfmt::kInfoMarker)) {
+                const LibraryLine found{head->function, head->end + std::strlen(logfmt::kInfoMarker)};
+                if (const LibraryMessage* message = identify(found, line, lineNo)) {
+                    return {message, found.messageStart};
+                }
+            } else {
+                for (const LibraryMessage& m : kMessages) {
+                    if (!marked(m) && head->function == m.function) {
+                        return {&m, head->end};
+                    }
+                }
+            }
+        }
+        const std::string what = underTag || !head ? "a line under the tag " + std::string(kLibraryTag) +
+                                                         " that is none of the library's lines: "
+                                                   : "a line of " + head->function + " that is none of its messages: ";
+        throw InputError(name_, lineNo, static_cast<int>(start + 1), what + quoted(line.substr(start)));
+    }
+
+    // The information message a library line is, or null for a line the library does not write.
     const LibraryMessage* identify(const LibraryLine& found, const std::string& line, int lineNo) const {
         const std::size_t at = found.messageStart;
         const LibraryMessage* only = nullptr;
         std::size_t candidates = 0;
         for (const LibraryMessage& m : kMessages) {
-            if (found.function != m.function) {
+            if (found.function != m.function || !marked(m)) {
                 continue;
             }
             ++candidates;
@@ -426,7 +513,7 @@ private:
         }
         for (const LibraryMessage& m : kMessages) {
             const std::string lead = leadOf(messageText(m));
-            if (lead.size() >= 8 && startsWith(line, at, lead.c_str())) {
+            if (marked(m) && lead.size() >= 8 && startsWith(line, at, lead.c_str())) {
                 const std::size_t nameStart = line.rfind('[', at - 1) + 1;
                 throw InputError(name_, lineNo, static_cast<int>(nameStart + 1),
                                  "the message of " + std::string(m.function) + " under the name " +
@@ -437,6 +524,7 @@ private:
     }
 
     std::string name_;
+    LogcatLines logcat_;
     std::optional<Event> pending_;
     std::size_t frames_ = 0;
     int lastFrameLine_ = 0;

@@ -26,8 +26,9 @@ struct LibraryLine {
 std::optional<LibraryLine> findLibraryLine(const std::string& line);
 
 // Frame records, resets, engine starts and the logged results. Every library line must read back as one of the
-// library's messages; one that is written by a function of the library, or starts like one of its messages,
-// and does not read back is an InputError at its own line and column, as is a log without frame records.
+// library's messages: a line under the library's tag (in the formats that print tags), one under the head of a
+// function of the library, or one that starts like one of its messages, that does not read back is an InputError
+// at its own line and column, as is a log without frame records. Lines under other tags are skipped.
 std::unique_ptr<EventParser> logParser(const std::string& name);
 
 }  // namespace lunavel::replay

@@ -44,8 +44,16 @@ private:
     std::vector<RecordedLine> lines_;
 };
 
-// The line as `logcat -v threadtime` and `logcat -v brief` print it; `sequence`
-// numbers the time stamp.
+// The formats of `logcat -v FORMAT`.
+enum class LogcatFormat { Threadtime, Brief, Time, Tag, Process, Thread, Raw, Long };
+inline constexpr LogcatFormat kLogcatFormats[] = {LogcatFormat::Threadtime, LogcatFormat::Brief,   LogcatFormat::Time,
+                                                  LogcatFormat::Tag,        LogcatFormat::Process, LogcatFormat::Thread,
+                                                  LogcatFormat::Raw,        LogcatFormat::Long};
+const char* logcatFormatName(LogcatFormat format);
+
+// The entry as `logcat -v FORMAT` prints it, without its last line feed (a long entry is a header line, the
+// message and a blank line); `sequence` numbers the time stamp.
+std::string logcatEntry(const RecordedLine& line, LogcatFormat format, int sequence);
 std::string threadtimeLine(const RecordedLine& line, int sequence);
 std::string briefLine(const RecordedLine& line);
 

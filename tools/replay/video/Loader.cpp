@@ -17,8 +17,9 @@ struct Loaded {
 };
 
 #ifdef LUNAVEL_REPLAY_VIDEO_MODULE
-// Beside the running program first (the tool and its module are built and shipped together), then where the
-// build put the module (test programs run from other folders).
+// Beside the running program first (the tool and its module as the build puts them), then where the installed
+// program has it, from the program's own folder, then where the build put it (test programs run from other
+// folders).
 std::vector<std::string> candidates() {
     std::vector<std::string> paths;
     char self[PATH_MAX];
@@ -27,6 +28,7 @@ std::vector<std::string> candidates() {
         std::string folder(self, static_cast<std::size_t>(n));
         folder.erase(folder.find_last_of('/') + 1);
         paths.push_back(folder + "lunavel-replay-video.so");
+        paths.push_back(folder + LUNAVEL_REPLAY_VIDEO_MODULE_FROM_PROGRAM "/lunavel-replay-video.so");
     }
     paths.push_back(LUNAVEL_REPLAY_VIDEO_MODULE);
     return paths;
@@ -60,7 +62,8 @@ Loaded load() {
         loaded.backend = entry();
         return loaded;
     }
-    loaded.problem = "its module, lunavel-replay-video.so, is not beside the program";
+    loaded.problem = "its module, lunavel-replay-video.so, is neither beside the program nor in " +
+                     std::string(LUNAVEL_REPLAY_VIDEO_MODULE_FROM_PROGRAM) + " from it";
 #endif
     return loaded;
 }
