@@ -32,5 +32,9 @@ def test_installed_module_imports_from_its_prefix_and_runs(tmp_path):
     where, counts = done.stdout.splitlines()
     assert pathlib.Path(where).is_relative_to(packages)
     assert counts == "270 230"
+    import lunavel
+
+    if lunavel.video_built_in():
+        assert (pathlib.Path(where).parent / "lunavel-replay-video.so").is_file()
     assert subprocess.run([sys.executable, "-m", "lunavel", "corpus", "--help"], env=env, cwd=tmp_path,
                           capture_output=True).returncode == 0

@@ -30,6 +30,15 @@ std::vector<std::string> candidates() {
         paths.push_back(folder + "lunavel-replay-video.so");
         paths.push_back(folder + LUNAVEL_REPLAY_VIDEO_MODULE_FROM_PROGRAM "/lunavel-replay-video.so");
     }
+    // Beside the shared object that holds this code, when that is not the program: the Python module's package
+    // holds its own copy.
+    static const char anchor = 0;
+    Dl_info holder;
+    if (dladdr(&anchor, &holder) != 0 && holder.dli_fname != nullptr) {
+        std::string folder(holder.dli_fname);
+        folder.erase(folder.find_last_of('/') + 1);
+        paths.push_back(folder + "lunavel-replay-video.so");
+    }
     paths.push_back(LUNAVEL_REPLAY_VIDEO_MODULE);
     return paths;
 }
