@@ -110,3 +110,18 @@ def test_a_tracked_video_reads_as_the_tool_tracks_it(tool, tmp_path):
     frames = lunavel.read_capture(video, track=box)
     assert_bitwise_equal(frames, lunavel.read_capture(tmp_path / "out" / "trajectory.csv"))
     assert_bitwise_equal(lunavel.Engine().run(frames), read_results_csv(tmp_path / "out" / "results.csv"))
+
+
+@pytest.mark.parametrize("log", ["threadtime_one_engine", "brief_delay2"])
+def test_a_device_log_replays_as_the_tool_replays_it(tool, tmp_path, log):
+    from conftest import SOURCE
+
+    path = SOURCE / "tests" / "fuzz" / "corpus" / "log" / log
+    status, _, err = tool("--input", path, "--out", tmp_path / "out")
+    assert status == 0, err
+    frames = lunavel.read_capture(path)
+    starts = frames[frames["event"] == 2]
+    assert len(starts) >= 1 and starts["delayNum"][0] >= 0  # the engine's creation values, as the log shows them
+    results, figures = lunavel.replay(frames)
+    assert_bitwise_equal(results, read_results_csv(tmp_path / "out" / "results.csv"))
+    assert figures["frames"] == (frames["event"] == 0).sum()
