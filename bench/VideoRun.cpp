@@ -17,6 +17,7 @@
 #include "Cli.h"
 #include "read/VideoTracking.h"
 #include "run/Runner.h"
+#include "video/Loader.h"
 #include "video/VideoEncoder.h"
 #include "video/VideoSource.h"
 #include "write/Preview.h"

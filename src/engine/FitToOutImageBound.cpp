@@ -14,7 +14,8 @@ float outputScale(int32_t outputCoordType, const EisInfo& eis) {
     return static_cast<float>(eis.eisInputWidth) / static_cast<float>(eis.eisOutputWidth);
 }
 
-void fitToOutImageBound(int32_t outputCoordType, const BufferItem& bufferItem, SmoothOutput& smoothOutput) {
+void fitToOutImageBound(int32_t outputCoordType, const BufferItem& bufferItem, SmoothOutput& smoothOutput,
+                        bool logged) {
     const EisInfo& eis = bufferItem.smoothInfo.eisInfo;
     const float outWidth = static_cast<float>(eis.eisOutputWidth);
     const float outHeight = static_cast<float>(eis.eisOutputHeight);
@@ -35,8 +36,11 @@ void fitToOutImageBound(int32_t outputCoordType, const BufferItem& bufferItem, S
     const float cropHeightHalf = static_cast<float>(height) * 0.5f;
     float x = smoothOutput.cropCenter.x;
     float y = smoothOutput.cropCenter.y;
-    LUNAVEL_LOGI(logfmt::kFitting, static_cast<double>(x), static_cast<double>(y), static_cast<double>(cropWidthHalf),
-                 static_cast<double>(cropHeightHalf), static_cast<double>(outWidth), static_cast<double>(outHeight));
+    if (logged) {
+        LUNAVEL_LOGI(logfmt::kFitting, static_cast<double>(x), static_cast<double>(y),
+                     static_cast<double>(cropWidthHalf), static_cast<double>(cropHeightHalf),
+                     static_cast<double>(outWidth), static_cast<double>(outHeight));
+    }
 
     if (!(x > cropWidthHalf)) {
         x = cropWidthHalf;

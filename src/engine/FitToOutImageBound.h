@@ -11,8 +11,9 @@ namespace lunavel {
 // Limits smoothOutput's crop size to the output image, derives the shorter side
 // from the longer one, moves the centre inside the image and, for
 // outputCoordType 1, rescales centre and size by EIS input width / EIS output width.
-// Reads only the EIS sizes of bufferItem. Cannot fail.
-void fitToOutImageBound(int32_t outputCoordType, const BufferItem& bufferItem, SmoothOutput& smoothOutput);
+// Reads only the EIS sizes of bufferItem. Cannot fail. Logs its figures when LOGGED is set.
+void fitToOutImageBound(int32_t outputCoordType, const BufferItem& bufferItem, SmoothOutput& smoothOutput,
+                        bool logged = true);
 
 // The factor fitToOutImageBound rescales results by: EIS input width / EIS output width for
 // outputCoordType 1, else 1. Multiplying an EIS output point by it gives the grid results come in.

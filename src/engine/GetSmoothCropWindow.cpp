@@ -10,15 +10,18 @@ namespace lunavel {
 int32_t Smooth::checkSmoothInfo(const SmoothInfo& info) {
     const EisInfo& eis = info.eisInfo;
     const TrackingInfo& tracking = info.trackingInfo;
-    LUNAVEL_LOGI(logfmt::kFrameRecord, static_cast<long long>(info.frameIndex), eis.eisInputWidth, eis.eisInputHeight,
-                 eis.eisOutputWidth, eis.eisOutputHeight, static_cast<double>(eis.cornerPointsDiff[0].x),
-                 static_cast<double>(eis.cornerPointsDiff[0].y), static_cast<double>(eis.cornerPointsDiff[1].x),
-                 static_cast<double>(eis.cornerPointsDiff[1].y), static_cast<double>(eis.cornerPointsDiff[2].x),
-                 static_cast<double>(eis.cornerPointsDiff[2].y), static_cast<double>(eis.cornerPointsDiff[3].x),
-                 static_cast<double>(eis.cornerPointsDiff[3].y), tracking.rotation,
-                 static_cast<double>(tracking.centerPoint.x), static_cast<double>(tracking.centerPoint.y),
-                 tracking.trackingInputWidth, tracking.trackingInputHeight, tracking.cropWindowWidth,
-                 tracking.cropWindowHeight, info.recordStatus);
+    if (frameLines) {
+        LUNAVEL_LOGI(logfmt::kFrameRecord, static_cast<long long>(info.frameIndex), eis.eisInputWidth,
+                     eis.eisInputHeight, eis.eisOutputWidth, eis.eisOutputHeight,
+                     static_cast<double>(eis.cornerPointsDiff[0].x), static_cast<double>(eis.cornerPointsDiff[0].y),
+                     static_cast<double>(eis.cornerPointsDiff[1].x), static_cast<double>(eis.cornerPointsDiff[1].y),
+                     static_cast<double>(eis.cornerPointsDiff[2].x), static_cast<double>(eis.cornerPointsDiff[2].y),
+                     static_cast<double>(eis.cornerPointsDiff[3].x), static_cast<double>(eis.cornerPointsDiff[3].y),
+                     tracking.rotation, static_cast<double>(tracking.centerPoint.x),
+                     static_cast<double>(tracking.centerPoint.y), tracking.trackingInputWidth,
+                     tracking.trackingInputHeight, tracking.cropWindowWidth, tracking.cropWindowHeight,
+                     info.recordStatus);
+    }
     if (tracking.centerPoint.x == 0.0f && tracking.centerPoint.y == 0.0f) {
         return -1;
     }
@@ -35,7 +38,7 @@ BufferItem& Smooth::appendFrame(const SmoothInfo& hostInfo) {
     // What a refused mapping leaves in place: the newest buffered centre, else the tracker's.
     item.centerPoint = newest != nullptr ? newest->centerPoint : hostInfo.trackingInfo.centerPoint;
     // A repeated record already carries its scaled crop size.
-    transferToEISCoord(item, !repeat);
+    transferToEISCoord(item, !repeat, frameLines);
     return item;
 }
 
@@ -51,7 +54,7 @@ Point2f Smooth::warmUpMean() const {
 }
 
 int32_t Smooth::getSmoothCropWindow(const SmoothInfo* smoothInfo, SmoothOutput* smoothOutput) {
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = frameLines ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
     if (smoothInfo == nullptr) {
         LUNAVEL_LOGI_TEXT(logfmt::kNoFrameRecord);
         return -1;
@@ -67,7 +70,9 @@ int32_t Smooth::getSmoothCropWindow(const SmoothInfo* smoothInfo, SmoothOutput* 
             // The next run starts from its own frames, not from the point held before the gap.
             filter->reset();
         }
-        LUNAVEL_LOGI_TEXT(logfmt::kInvalidInput);
+        if (frameLines) {
+            LUNAVEL_LOGI_TEXT(logfmt::kInvalidInput);
+        }
         return -1;
     }
 
@@ -81,7 +86,9 @@ int32_t Smooth::getSmoothCropWindow(const SmoothInfo* smoothInfo, SmoothOutput* 
     }
 
     smoothOutput->isResultValid = true;
-    LUNAVEL_LOGI(logfmt::kCursor, curItemIdx);
+    if (frameLines) {
+        LUNAVEL_LOGI(logfmt::kCursor, curItemIdx);
+    }
     BufferItem& outputItem = buffer[static_cast<std::size_t>(curItemIdx)];
     ++curItemIdx;
 
@@ -101,7 +108,10 @@ int32_t Smooth::getSmoothCropWindow(const SmoothInfo* smoothInfo, SmoothOutput* 
         buffer.popFront();
         --curItemIdx;
     }
-    fitToOutImageBound(tuning.outputCoordType, outputItem, *smoothOutput);
+    fitToOutImageBound(tuning.outputCoordType, outputItem, *smoothOutput, frameLines);
+    if (!frameLines) {
+        return 0;
+    }
 
     const auto elapsed = std::chrono::steady_clock::now() - start;
     const double timeCost =

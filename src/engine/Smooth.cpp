@@ -28,6 +28,7 @@ Smooth::Smooth(const AlgoInfo* info, const EngineOptions& options)
     buffer.clear();
     curItemIdx = 0;
     readConfigFromXML(options);
+    frameLines = options.frameLines;
 
     bufferLen = tuning.bufferLength(algoInfo.delayNum);
     if (!buffer.allocate(static_cast<std::size_t>(bufferLen))) {

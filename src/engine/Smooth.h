@@ -46,6 +46,9 @@ struct EngineOptions {
     bool recorderEnabled = false;
     // Replaces the tuning's dumpFilePath as the recorder's folder when set.
     std::optional<std::string> recorderFolder;
+    // False: the per-frame information lines are not offered to liblog and the clock is not read for their
+    // timeCost, for tools that would have liblog refuse them anyway; the results are the same.
+    bool frameLines = true;
 };
 
 // What tools and benchmarks read of an engine. The pointers are valid until the engine's next call, and the
@@ -115,6 +118,8 @@ private:
     std::unique_ptr<Filter> filter;
     // The recent frames, oldest first; storage for bufferLen frames, sized once.
     FrameQueue buffer;
+    // Whether the per-frame information lines are logged (EngineOptions::frameLines).
+    bool frameLines = true;
     // Built once so that the per-frame rows allocate no key.
     const std::string originalKey;
     const std::string smoothedKey;

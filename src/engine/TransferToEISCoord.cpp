@@ -7,7 +7,7 @@
 
 namespace lunavel {
 
-bool transferToEISCoord(BufferItem& bufferItem, bool rescaleCrop) {
+bool transferToEISCoord(BufferItem& bufferItem, bool rescaleCrop, bool logged) {
     const EisInfo& eis = bufferItem.smoothInfo.eisInfo;
     TrackingInfo& tracking = bufferItem.smoothInfo.trackingInfo;
 
@@ -62,8 +62,11 @@ bool transferToEISCoord(BufferItem& bufferItem, bool rescaleCrop) {
     bufferItem.centerPoint.x = x - marginX - shiftX;
     bufferItem.centerPoint.y = y - marginY - shiftY;
 
-    LUNAVEL_LOGI(logfmt::kMapped, static_cast<double>(bufferItem.centerPoint.x),
-                 static_cast<double>(bufferItem.centerPoint.y), tracking.cropWindowHeight, tracking.cropWindowWidth);
+    if (logged) {
+        LUNAVEL_LOGI(logfmt::kMapped, static_cast<double>(bufferItem.centerPoint.x),
+                     static_cast<double>(bufferItem.centerPoint.y), tracking.cropWindowHeight,
+                     tracking.cropWindowWidth);
+    }
     return true;
 }
 

@@ -6,11 +6,11 @@
 
 namespace lunavel {
 
-// Rewrites bufferItem.centerPoint and, when rescaleCrop is set, the crop size of
-// bufferItem.smoothInfo.trackingInfo. A tracking input larger than the EIS input,
-// or of size 0 or less, is refused with the error line and nothing is written:
-// centerPoint keeps what the caller put there. Returns false when refused.
-bool transferToEISCoord(BufferItem& bufferItem, bool rescaleCrop = true);
+// Logs the mapped centre when LOGGED is set. Rewrites bufferItem.centerPoint and, when rescaleCrop is set, the crop
+// size of bufferItem.smoothInfo.trackingInfo. A tracking input larger than the EIS input, or of size 0 or less, is
+// refused with the error line and nothing is written: centerPoint keeps what the caller put there. Returns false when
+// refused.
+bool transferToEISCoord(BufferItem& bufferItem, bool rescaleCrop = true, bool logged = true);
 
 }  // namespace lunavel
 

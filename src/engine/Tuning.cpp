@@ -19,7 +19,7 @@ Tuning Tuning::defaults(int32_t delayNum) {
 }
 
 int32_t Tuning::bufferLength(int32_t delayNum) const {
-    return effectiveBufferLength(delayNum != 0 ? BufferLen_delay : BufferLen_noDelay, delayNum);
+    return effectiveBufferLength(this->*bufferLengthKey(delayNum).int32Field, delayNum);
 }
 
 int32_t effectiveBufferLength(int32_t tunedLength, int32_t delayNum) {
@@ -76,6 +76,16 @@ const TuningKeySpec* findTuningKeySpec(std::string_view name) {
         }
     }
     return nullptr;
+}
+
+const TuningKeySpec& bufferLengthKey(int32_t delayNum) {
+    const int32_t Tuning::*field = delayNum != 0 ? &Tuning::BufferLen_delay : &Tuning::BufferLen_noDelay;
+    for (const TuningKeySpec& key : tuningKeySpecs()) {
+        if (key.int32Field == field) {
+            return key;
+        }
+    }
+    return tuningKeySpecs().front();
 }
 
 double tuningNumber(const Tuning& tuning, const TuningKeySpec& key) {

@@ -72,6 +72,9 @@ const std::vector<TuningKeySpec>& tuningKeySpecs();
 // Null for a name that is not a key.
 const TuningKeySpec* findTuningKeySpec(std::string_view name);
 
+// The buffer length that an engine of DELAYNUM uses (Tuning::bufferLength): the other one changes nothing.
+const TuningKeySpec& bufferLengthKey(int32_t delayNum);
+
 // The key's value in TUNING as a number (not for text keys).
 double tuningNumber(const Tuning& tuning, const TuningKeySpec& key);
 

@@ -8,10 +8,11 @@
 #include "read/Input.h"
 #include "read/Scenario.h"
 #include "run/Runner.h"
+#include "run/Summary.h"
 #include "run/Sweep.h"
 #include "support/Fixtures.h"
 #include "write/ResultsCsv.h"
-#include "write/Summary.h"
+#include "write/TextReport.h"
 
 namespace lunavel::replay {
 namespace {
@@ -30,7 +31,7 @@ RunResult replay(const std::string& file, int32_t delay, bool keysOn) {
     RunConfig config;
     config.delay = delay;
     if (keysOn) {
-        config.tuningPath = kBothOn;
+        config.tuning = RunTuning::fromFile(kBothOn);
     }
     return runStream(loadInput(kTrajectories + file, Geometry{}), config);
 }
@@ -62,8 +63,8 @@ TEST(HoldReplay, TheShippedTrajectoriesGiveTheDocumentedFigures) {
         SCOPED_TRACE(std::string(c.file) + ", delayNum " + std::to_string(c.delay) + (c.keysOn ? ", on" : ", off"));
         const RunResult run = replay(c.file, c.delay, c.keysOn);
         ASSERT_EQ(run.engines.size(), 1u);
-        EXPECT_EQ(run.engines[0].holdRadius, c.keysOn ? 6.0f : 0.0f);
-        EXPECT_EQ(run.engines[0].resetOnLost, c.keysOn ? 1 : 0);
+        EXPECT_EQ(run.engines[0].tuning.holdRadius, c.keysOn ? 6.0f : 0.0f);
+        EXPECT_EQ(run.engines[0].tuning.resetOnLost, c.keysOn ? 1 : 0);
         const Summary s = summarize(run);
         EXPECT_EQ(printed("%.1f", s.heldPercent), c.heldPercent);
         EXPECT_EQ(printed("%.2f", s.meanDistance), c.meanDistance);
@@ -101,14 +102,11 @@ TEST(HoldReplay, TheRadiusSweptAtDelayTwo) {
         {"megamind_face_haar.csv", "8", "1", "36.5", "32.08", 0},
     };
     const std::vector<SweepAxis> axes = parseSweep({"holdRadius=0", "resetOnLost=0"});
-    const testing::TempFolder folder;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + ", holdRadius " + c.holdRadius + ", resetOnLost " + c.resetOnLost);
-        const std::string path = folder.path() + "tuning.xml";
-        ASSERT_TRUE(writeSweepTuning("", axes, {c.holdRadius, c.resetOnLost}, path));
         RunConfig config;
         config.delay = 2;
-        config.tuningPath = path;
+        config.tuning = sweepTuning(RunTuning{}, axes, {c.holdRadius, c.resetOnLost});
         const Summary s = summarize(runStream(loadInput(kTrajectories + c.file, Geometry{}), config));
         EXPECT_EQ(printed("%.1f", s.heldPercent), c.heldPercent);
         EXPECT_EQ(printed("%.2f", s.meanDistance), c.meanDistance);
@@ -122,7 +120,7 @@ TEST(HoldReplay, TheBuiltInScenarioAtDelayTwo) {
         SCOPED_TRACE(keysOn ? "on" : "off");
         RunConfig config;
         config.delay = 2;
-        config.tuningPath = keysOn ? kBothOn : "";
+        config.tuning = RunTuning::fromFile(keysOn ? kBothOn : "");
         const Summary s = summarize(runStream(scenario, config));
         EXPECT_EQ(printed("%.2f", s.meanDistance), keysOn ? "4.21" : "152.35");
         EXPECT_EQ(printed("%.1f", s.heldPercent), keysOn ? "40.0" : "74.3");
@@ -142,7 +140,6 @@ TEST(HoldReplay, SweepsSetTheKeysAndTheSummaryShowsThemWhenOn) {
     EXPECT_THROW(parseSweep({"holdRadius=6,wide"}), UsageError);
     EXPECT_THROW(parseSweep({"resetOnLost=0,1.5"}), UsageError);
     const std::vector<SweepAxis> axes = parseSweep({"holdRadius=0,6", "resetOnLost=0,1"});
-    const testing::TempFolder folder;
     const Stream walker = loadInput(kTrajectories + "vtest_person1_csrt.csv", Geometry{});
     const struct {
         std::vector<std::string> values;
@@ -155,14 +152,12 @@ TEST(HoldReplay, SweepsSetTheKeysAndTheSummaryShowsThemWhenOn) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.values[0] + " " + c.values[1]);
-        const std::string path = folder.path() + "tuning.xml";
-        ASSERT_TRUE(writeSweepTuning("", axes, c.values, path));
         RunConfig config;
-        config.tuningPath = path;
+        config.tuning = sweepTuning(RunTuning{}, axes, c.values);
         const RunResult run = runStream(walker, config);
         ASSERT_EQ(run.engines.size(), 1u);
-        EXPECT_EQ(run.engines[0].holdRadius, c.values[0] == "6" ? 6.0f : 0.0f);
-        EXPECT_EQ(run.engines[0].resetOnLost, c.values[1] == "1" ? 1 : 0);
+        EXPECT_EQ(run.engines[0].tuning.holdRadius, c.values[0] == "6" ? 6.0f : 0.0f);
+        EXPECT_EQ(run.engines[0].tuning.resetOnLost, c.values[1] == "1" ? 1 : 0);
         const std::string report = formatReport(walker, run, summarize(run), std::nullopt);
         const std::string engineLine =
             report.substr(report.find("engine: "), report.find("\nframes") - report.find("engine: ") + 1);

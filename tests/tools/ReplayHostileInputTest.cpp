@@ -25,11 +25,14 @@
 #include "read/Numbers.h"
 #include "read/Scenario.h"
 #include "run/Runner.h"
+#include "run/Summary.h"
 #include "run/Sweep.h"
+#include "run/TuneObjective.h"
 #include "support/Fixtures.h"
 #include "write/ResultsCsv.h"
-#include "write/Summary.h"
 #include "write/SvgPlot.h"
+#include "write/SweepOutputs.h"
+#include "write/TextReport.h"
 
 namespace lunavel::replay {
 namespace {
@@ -293,6 +296,36 @@ TEST(ReplayHostileInput, NoWarningAboutAWindowWithoutSize) {
     }
 }
 
+TEST(ReplayHostileInput, TheTunerAndTheSummaryAgreeOnHoldsWhileTheSubjectWalksOff) {
+    // Six held results while the subject walks off to the right: out of the central half of a 40 x 20 crop from
+    // the second on, and never out of a crop without size.
+    struct Case {
+        int32_t width;
+        int32_t height;
+        bool walkedAway;
+        std::size_t inside;
+        std::size_t awayHold;
+    };
+    for (const Case& c : {Case{0, 0, false, 7, 0}, Case{40, 20, true, 2, 5}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        std::vector<CallRecord> calls;
+        for (int i = 0; i < 7; ++i) {
+            calls.push_back(resultAt(100, 100, 100.0f + 8.0f * static_cast<float>(i), 100, c.width, c.height));
+        }
+        const RunResult run = numbered(calls);
+        const Summary s = summarize(run);
+        ASSERT_EQ(s.holds.size(), 1u);
+        EXPECT_EQ(s.holds[0].length, 6u);
+        EXPECT_EQ(s.holds[0].walkedAway, c.walkedAway);
+        EXPECT_EQ(formatReport(Stream{}, run, s, std::nullopt).find("WARNING") != std::string::npos, c.walkedAway);
+        const CaptureFigures f = captureFigures(run);
+        EXPECT_EQ(f.held, 6u);
+        EXPECT_EQ(f.inside, c.inside);
+        EXPECT_EQ(f.longestAwayHold, c.awayHold);
+        EXPECT_EQ(f.longestAwayHold > 0, s.holds[0].walkedAway);
+    }
+}
+
 TEST(ReplayHostileInput, APlotOfAMillionCallsStaysSmall) {
     // Alternating holds and lost frames over a million calls: the worst case for shading and marks.
     RunResult run;
@@ -339,7 +372,7 @@ TEST(ReplayHostileInput, AnEngineTooLargeIsRefusedByName) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         RunConfig config;
-        config.tuningPath = c.tuning;
+        config.tuning = RunTuning::fromFile(c.tuning);
         config.delay = c.delay;
         try {
             runStream(stream, config);
@@ -520,9 +553,9 @@ TEST(ReplaySweepScale, RowsComeInOrderAsTheyFinishWithATuningFilePerTuning) {
               UINT64_MAX);
     const lunavel::testing::TempFolder folder;
     std::vector<std::string> seen;
-    runSweep({input, input}, axes, RunConfig{}, folder.path(), false, [&](const SweepRow& row) {
-        seen.push_back(exactFloat(row.settings.staticThres) + "/" + std::to_string(row.settings.delayNum) + "/" +
-                       std::to_string(static_cast<int>(row.settings.sigma)) + " " +
+    runSweep({input, input}, axes, RunConfig{}, sweepTuningFiles(folder.path()), false, [&](const SweepRow& row) {
+        seen.push_back(exactFloat(row.engine.tuning.staticThres) + "/" + std::to_string(row.engine.algoInfo.delayNum) +
+                       "/" + std::to_string(static_cast<int>(row.engine.tuning.sigma)) + " " +
                        fs::path(row.tuningFile).filename().string());
     });
     ASSERT_EQ(seen.size(), 36u);

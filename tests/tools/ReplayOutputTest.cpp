@@ -12,11 +12,13 @@
 #include "Cli.h"
 #include "read/Scenario.h"
 #include "run/Runner.h"
+#include "run/Summary.h"
 #include "run/Sweep.h"
 #include "support/Fixtures.h"
 #include "write/ResultsCsv.h"
-#include "write/Summary.h"
 #include "write/SvgPlot.h"
+#include "write/SweepOutputs.h"
+#include "write/TextReport.h"
 
 namespace lunavel::replay {
 namespace {
@@ -182,18 +184,42 @@ TEST(ReplaySweep, EveryCombinationOverEveryInputInOrder) {
     second.name = "second";
     const std::vector<SweepAxis> axes = parseSweep({"gaussianSigma=2,7", "delay=0,1"});
     lunavel::testing::TempFolder folder;
-    const std::vector<SweepRow> rows = runSweep({shortScenario, second}, axes, RunConfig{}, folder.path(), false);
+    const std::vector<SweepRow> rows =
+        runSweep({shortScenario, second}, axes, RunConfig{}, sweepTuningFiles(folder.path()), false);
     ASSERT_EQ(rows.size(), 8u);
     const double sigmas[] = {2, 2, 7, 7};
     for (std::size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(rows[i].input, i < 4 ? "built-in scenario" : "second");
-        EXPECT_EQ(rows[i].settings.sigma, sigmas[i % 4]);
-        EXPECT_EQ(rows[i].settings.delayNum, static_cast<int32_t>(i % 2));
+        EXPECT_EQ(rows[i].engine.tuning.sigma, sigmas[i % 4]);
+        EXPECT_EQ(rows[i].engine.algoInfo.delayNum, static_cast<int32_t>(i % 2));
         EXPECT_EQ(rows[i].summary.frames, 40u);
     }
     const std::string csv = sweepCsv(rows);
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 9);
+}
+
+TEST(ReplaySweep, AnyKeyOfTheTuningCanBeSweptAndGetsAColumnWhenTheTableHasNone) {
+    Stream scenario = builtInScenario(Geometry{});
+    scenario.events.resize(40);
+    const std::vector<SweepAxis> axes =
+        parseSweep({"trendSmoothing=0,0.5", "staticThres=10", "smoothBufferLen.noDelay=4,9"});
+    lunavel::testing::TempFolder folder;
+    const std::vector<SweepRow> rows = runSweep({scenario}, axes, RunConfig{}, sweepTuningFiles(folder.path()), false);
+    ASSERT_EQ(rows.size(), 4u);
+    const std::string csv = sweepCsv(rows, axes);
+    const std::string header = csv.substr(0, csv.find('\n'));
+    EXPECT_EQ(header,
+              sweepCsvHeader().substr(0, sweepCsvHeader().size() - 1) + ",trendSmoothing,smoothBufferLen.noDelay");
+    const char* tails[] = {",0,4\n", ",0,9\n", ",0.5,4\n", ",0.5,9\n"};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[i].engine.tuning.trendSmoothing, i < 2 ? 0.0f : 0.5f);
+        EXPECT_EQ(rows[i].engine.bufferLen, i % 2 == 0 ? 4 : 9);
+        const std::string line = sweepCsvRow(rows[i], axes);
+        EXPECT_EQ(line.substr(line.size() - std::string(tails[i]).size()), tails[i]) << line;
+    }
+    EXPECT_THROW(parseSweep({"dumpFilePath=/tmp/"}), UsageError);
 }
 
 TEST(ReplayCommandLine, RefusesWhatItCannotTake) {

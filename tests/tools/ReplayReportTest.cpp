@@ -8,9 +8,9 @@
 #include "ToolRun.h"
 #include "read/Scenario.h"
 #include "run/Runner.h"
+#include "run/Summary.h"
 #include "support/Fixtures.h"
 #include "write/Report.h"
-#include "write/Summary.h"
 
 namespace lunavel::replay {
 namespace {

@@ -10,9 +10,9 @@
 #include "read/Numbers.h"
 #include "read/Scenario.h"
 #include "run/Runner.h"
+#include "run/Summary.h"
 #include "support/Fixtures.h"
 #include "write/ResultsCsv.h"
-#include "write/Summary.h"
 
 namespace lunavel::replay {
 namespace {
@@ -56,7 +56,7 @@ TEST(ReplayRoundTrip, ReplayedLogGivesTheSameResults) {
         ASSERT_EQ(replayed.frameCount(), scenario.frameCount());
         const RunResult again = runStream(replayed, RunConfig{});
         ASSERT_EQ(again.engines.size(), 1u);
-        EXPECT_EQ(again.engines[0].delayNum, delay);
+        EXPECT_EQ(again.engines[0].algoInfo.delayNum, delay);
 
         EXPECT_EQ(resultsCsv(again), resultsCsv(original));
         const Comparison comparison = compareWithLog(again);
@@ -86,7 +86,7 @@ TEST(ReplayRoundTrip, ALogWithTheOptInKeysOnReadsBackWithTheirLine) {
         const Stream scenario = builtInScenario(Geometry{});
         lunavel::testing::TempFile tuning(std::string("<Smooth>") + c.keys + "</Smooth>");
         RunConfig config;
-        config.tuningPath = tuning.path();
+        config.tuning = RunTuning::fromFile(tuning.path());
         RunResult original;
         const Stream replayed = parseInputText(deviceLog(scenario, config, original), "device.log", Geometry{});
         for (const char* line : c.lines) {
@@ -105,7 +105,7 @@ TEST(ReplayRoundTrip, AnotherTuningShowsWhereItDiffers) {
 
     lunavel::testing::TempFile tuning("<Smooth><staticThres>5</staticThres></Smooth>");
     RunConfig config;
-    config.tuningPath = tuning.path();
+    config.tuning = RunTuning::fromFile(tuning.path());
     const RunResult again = runStream(replayed, config);
     const Comparison comparison = compareWithLog(again);
     ASSERT_TRUE(comparison.firstDiffering.has_value());

@@ -95,7 +95,7 @@ protected:
 
 // A grid small enough to try every tuning, with the keys' own start values in it.
 TuneSpace smallSpace() {
-    TuneSpace space = buildTuneSpace(0, false, "");
+    TuneSpace space = buildTuneSpace(0, false, RunTuning{});
     for (TuneDimension& d : space.dimensions) {
         const std::string start = d.values[d.startIndex];
         const std::string name = d.key->name;
@@ -118,7 +118,6 @@ TEST_F(TuneTest, SearchFindsTheBestTuningOfABruteForceLoopOverTheSameGrid) {
     const std::vector<TuneCapture> caps = captures();
     const TuneSpace space = smallSpace();
     TuneSettings settings;
-    settings.workFolder = folder_.path();
 
     Trial best;
     bool first = true;
@@ -129,7 +128,7 @@ TEST_F(TuneTest, SearchFindsTheBestTuningOfABruteForceLoopOverTheSameGrid) {
             tuning[d] = rest % space.dimensions[d].values.size();
             rest /= space.dimensions[d].values.size();
         }
-        Trial trial = evaluateTuning(caps, space, tuning, settings, folder_.path() + "brute.xml");
+        Trial trial = evaluateTuning(caps, space, tuning, settings);
         if (first || trialBefore(trial, best)) {
             best = trial;
             first = false;
@@ -159,7 +158,6 @@ TEST_F(TuneTest, ACaptureThatNoTuningServesIsNamedAndTheOthersAreServed) {
     std::vector<TuneCapture> caps = captures();
     caps.push_back(TuneCapture{parseInputText(captureCsv(jumps), "jumping.csv", Geometry{}), "jumping", false});
     TuneSettings settings;
-    settings.workFolder = folder_.path();
     const TuneOutcome outcome = runTune(caps, smallSpace(), settings);
     EXPECT_EQ(outcome.unsatisfiable, std::vector<std::size_t>{2});
     const Trial& pick = outcome.trials[outcome.recommended];
@@ -174,7 +172,6 @@ TEST_F(TuneTest, BudgetCapsTheTuningsTriedAndTheStartingTuningComesFirst) {
     const std::vector<TuneCapture> caps = captures();
     const TuneSpace space = smallSpace();
     TuneSettings settings;
-    settings.workFolder = folder_.path();
     settings.budget = 17;
     const TuneOutcome outcome = runTune(caps, space, settings);
     EXPECT_EQ(outcome.trials.size(), 17u);

@@ -11,11 +11,12 @@
 #include "Cli.h"
 #include "TestVideo.h"
 #include "ToolRun.h"
+#include "VideoCommand.h"
 #include "read/VideoTracking.h"
 #include "run/Runner.h"
 #include "run/Sweep.h"
-#include "run/VideoReplay.h"
 #include "support/Fixtures.h"
+#include "video/Loader.h"
 #include "write/Preview.h"
 
 #ifdef LUNAVEL_REPLAY_WITH_OPENCV
@@ -327,7 +328,7 @@ TEST(PreviewPairing, EachFrameGetsItsOwnResult) {
             stream.events.push_back(e);
         }
         RunConfig config;
-        config.tuningPath = lunavel::testing::kNoTuningFile;
+        config.tuning = RunTuning::fromFile(lunavel::testing::kNoTuningFile);
         config.delay = delay;
         const RunResult run = runStream(stream, config);
         const auto byFrame = resultsByFrame(run);

@@ -8,8 +8,8 @@
 #include "read/Input.h"
 #include "read/Scenario.h"
 #include "run/Runner.h"
+#include "run/Summary.h"
 #include "write/ResultsCsv.h"
-#include "write/Summary.h"
 
 namespace lunavel::replay {
 namespace {
@@ -28,7 +28,7 @@ RunResult replay(const Stream& stream, int32_t delay, bool ruleOn) {
     RunConfig config;
     config.delay = delay;
     if (ruleOn) {
-        config.tuningPath = kRuleOn;
+        config.tuning = RunTuning::fromFile(kRuleOn);
     }
     return runStream(stream, config);
 }

@@ -1,28 +1,20 @@
 #include "Cli.h"
 
-#include <tinyxml2.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 
+#include "ReplayCommand.h"
+#include "SweepCommand.h"
 #include "TuneCommand.h"
+#include "VideoCommand.h"
 #include "read/Numbers.h"
-#include "read/Scenario.h"
+#include "run/RunTuning.h"
 #include "run/Runner.h"
 #include "run/Sweep.h"
-#include "run/VideoReplay.h"
+#include "video/Loader.h"
 #include "write/OutputFile.h"
-#include "write/Report.h"
-#include "write/ResultsCsv.h"
-#include "write/Summary.h"
-#include "write/SvgPlot.h"
 
 namespace lunavel::replay {
 
@@ -42,168 +34,6 @@ int32_t readInteger(const std::string& option, const std::string& text) {
         throw UsageError(option + " wants a whole number; got \"" + text + "\"");
     }
     return value;
-}
-
-// The engine reads the file silently; say here when it will not take it.
-void warnAboutTuning(const std::string& path) {
-    if (path.empty()) {
-        return;
-    }
-    tinyxml2::XMLDocument doc;
-    const tinyxml2::XMLError error = doc.LoadFile(path.c_str());
-    if (error != tinyxml2::XML_SUCCESS) {
-        std::cerr << "lunavel-replay: warning: " << path << " does not load as XML ("
-                  << tinyxml2::XMLDocument::ErrorIDToName(error) << "); the built-in defaults stand\n";
-    } else if (doc.FirstChildElement("Smooth") == nullptr) {
-        std::cerr << "lunavel-replay: warning: " << path
-                  << " has no top-level <Smooth> element; the built-in defaults stand\n";
-    }
-}
-
-std::string joined(const std::string& folder, const std::string& name) {
-    return (std::filesystem::path(folder) / name).string();
-}
-
-// The recorder's files of this run, if it made any (an earlier run's were removed before it started).
-bool recorderWroteFiles(const std::string& folder) {
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (it->path().filename().string().rfind("trajectory_original_", 0) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// Why nothing can be created in FOLDER, as the system says it.
-std::string whyNoFileIn(const std::string& folder) {
-    const std::string probe = joined(folder, ".lunavel-replay-probe-" + std::to_string(getpid()));
-    errno = 0;
-    std::FILE* file = std::fopen(probe.c_str(), "w");
-    if (file == nullptr) {
-        return std::strerror(errno);
-    }
-    std::fclose(file);
-    std::remove(probe.c_str());
-    return "the folder takes new files now; it did not when the engine started";
-}
-
-int replayOne(const Options& options, const RunConfig& config) {
-    if (!options.video.empty()) {
-        return replayWithVideo(options, config);
-    }
-    // Read and run event by event: the run keeps a small record per frame, never the input.
-    Stream described;
-    StreamRunner runner(config, true);
-    if (options.inputs.empty()) {
-        described = builtInScenario(options.geometry);
-        for (const Event& event : described.events) {
-            runner.take(event);
-        }
-        described.events.clear();
-    } else {
-        FrameSource source(options.inputs[0], options.geometry);
-        Event event;
-        while (source.next(event)) {
-            runner.take(event);
-        }
-        described.name = source.name();
-        described.format = source.format();
-        described.hasLoggedResults = source.hasLoggedResults();
-        described.loggedTuning = source.loggedTuning();
-    }
-    const RunResult& run = runner.result();
-    // Said before the outputs are written, so that a folder that takes no file at all is named for both.
-    const bool dumpFailed = options.dump && !recorderWroteFiles(options.out);
-    if (dumpFailed) {
-        std::cerr << "lunavel-replay: --dump: the engine's recorder could not create "
-                  << joined(options.out, "trajectory_original_*.csv") << " and trajectory_smoothed_*.csv ("
-                  << whyNoFileIn(options.out) << ")\n";
-    }
-    const Summary summary = summarize(run);
-    std::optional<Comparison> comparison;
-    if (described.hasLoggedResults) {
-        comparison = compareWithLog(run);
-    }
-    const std::string resultsPath = joined(options.out, "results.csv");
-    const std::string plotPath = joined(options.out, "plot.svg");
-    {
-        OutputFile results(resultsPath);
-        writeResultsCsv(results.stream(), run);
-        results.commit();
-    }
-    const std::string plot = plotSvg(described, run, summary);
-    writeWholeFile(plotPath, plot);
-    ReportInput report;
-    report.inputRows = inputRows(described.name, described.format, summary.frames);
-    report.runs.push_back(ReportRun{"this run", options.tuning, &run, &summary});
-    report.plotSvg = plot;
-    report.outputs = {"results.csv", "plot.svg"};
-    const std::string reportPath = joined(options.out, "report.html");
-    writeWholeFile(reportPath, reportHtml(report));
-
-    std::cout << formatReport(described, run, summary, comparison);
-    if (comparison && comparison->differing > 0 && !described.loggedTuning.empty()) {
-        std::cout << "note: the logged engine read a tuning file (" << described.loggedTuning
-                  << "); replay with the same values (--tuning) to compare like with like\n";
-    }
-    std::cout << "results: " << resultsPath << "\nplot:    " << plotPath << "\nreport:  " << reportPath << "\n";
-    if (dumpFailed) {
-        return 1;
-    }
-    if (options.dump) {
-        std::cout << "trajectories: " << joined(options.out, "trajectory_original_*.csv") << ", "
-                  << joined(options.out, "trajectory_smoothed_*.csv") << "\n";
-    }
-    return 0;
-}
-
-int sweep(const Options& options, const RunConfig& config) {
-    const std::vector<SweepAxis> axes = parseSweep(options.sweep);
-    std::vector<Stream> inputs;
-    if (options.inputs.empty()) {
-        inputs.push_back(builtInScenario(options.geometry));
-    }
-    for (const std::string& path : options.inputs) {
-        inputs.push_back(loadInput(path, options.geometry));
-    }
-    const std::string tuningFolder = joined(options.out, "sweep-tuning") + "/";
-    std::filesystem::create_directories(tuningFolder);
-    const std::string csvPath = joined(options.out, "sweep.csv");
-    RowFile table(csvPath, sweepCsvHeader());
-
-    std::printf("%-28s %7s %7s %6s %5s %7s %9s %9s %9s\n", "input", "sigma", "thres", "buffer", "delay", "held%",
-                "jitter-%", "mean px", "away px");
-    std::size_t count = 0;
-    runSweep(inputs, axes, config, tuningFolder, isatty(STDERR_FILENO) == 1, [&](const SweepRow& row) {
-        table.append(sweepCsvRow(row));
-        ++count;
-        const Summary& s = row.summary;
-        const double drift = s.worstDrift ? s.holds[*s.worstDrift].maxDrift : 0.0;
-        bool away = false;
-        for (const Hold& h : s.holds) {
-            away = away || h.walkedAway;
-        }
-        std::string name = std::filesystem::path(row.input).filename().string();
-        if (name.size() > 28) {
-            name = name.substr(name.size() - 28);
-        }
-        std::printf("%-28s %7g %7g %6d %5d %7.1f %9.1f %9.1f %9.1f%s\n", name.c_str(), row.settings.sigma,
-                    static_cast<double>(row.settings.staticThres), row.settings.bufferLen, row.settings.delayNum,
-                    s.heldPercent, s.jitterReduction, s.meanDistance, drift, away ? "  held while away" : "");
-    });
-    ReportInput report;
-    for (const Stream& input : inputs) {
-        report.inputRows.emplace_back("input", input.name + " (" + input.format + ", " +
-                                                   std::to_string(input.frameCount()) + " frames)");
-    }
-    report.inputRows.emplace_back("base tuning", options.tuning.empty() ? "built-in defaults" : options.tuning);
-    report.sweepCsvPath = csvPath;
-    report.outputs = {"sweep.csv", "sweep-tuning/"};
-    const std::string reportPath = joined(options.out, "report.html");
-    writeWholeFile(reportPath, reportHtml(report));
-    std::printf("sweep: %zu runs in %s\nreport: %s\n", count, csvPath.c_str(), reportPath.c_str());
-    return 0;
 }
 
 void checkVideoOptions(const Options& options, bool cropScaleGiven) {
@@ -230,6 +60,14 @@ void checkVideoOptions(const Options& options, bool cropScaleGiven) {
     }
     if (cropScaleGiven && !options.track) {
         throw UsageError("--crop-scale sets the crop of a --track run");
+    }
+}
+
+// The engine reads its file silently; say here when it will not take it.
+void warnAboutTuning(const RunTuning& tuning) {
+    if (!tuning.problem().empty()) {
+        std::cerr << "lunavel-replay: warning: " << tuning.path() << " " << tuning.problem()
+                  << "; the built-in defaults stand\n";
     }
 }
 
@@ -286,9 +124,10 @@ Output:
 Sweep:
   --sweep NAME=V1,V2,... [NAME=...]
                         run every combination over every input, on all cores,
-                        and write sweep.csv. NAME: gaussianSigma, staticThres,
-                        smoothBufferLen (both buffer lengths), holdRadius,
-                        resetOnLost, delay (delayNum).
+                        and write sweep.csv. NAME: a tuning key by its element
+                        path (gaussianSigma, staticThres, holdRadius,
+                        smoothBufferLen.noDelay, ...; smoothBufferLen sets both
+                        buffer lengths) or delay (delayNum).
   --max-runs N          the most runs (inputs x combinations) a sweep makes
                         (default 10000); a larger sweep is refused
 
@@ -469,18 +308,25 @@ int runMain(int argc, char** argv) {
         inputs.push_back(options.tuning);
         inputs.push_back(options.compareTuning);
         removeStaleOutputs(options.out, inputs);
-        warnAboutTuning(options.tuning);
-        warnAboutTuning(options.compareTuning);
         RunConfig config;
-        config.tuningPath = options.tuning;
+        config.tuning = RunTuning::fromFile(options.tuning);
+        const RunTuning compare = RunTuning::fromFile(options.compareTuning);
+        warnAboutTuning(config.tuning);
+        warnAboutTuning(compare);
         config.delay = options.delay;
         config.streamType = options.streamType;
         config.dump = options.dump;
-        config.dumpFolder = joined(options.out, "");
+        config.dumpFolder = inFolder(options.out, "");
         if (options.tune) {
-            return runTuneCommand(options);
+            return runTuneCommand(options, config.tuning);
         }
-        return options.sweep.empty() ? replayOne(options, config) : sweep(options, config);
+        if (!options.sweep.empty()) {
+            return runSweepCommand(options, config);
+        }
+        if (!options.video.empty()) {
+            return runVideoCommand(options, config, compare);
+        }
+        return runReplayCommand(options, config);
     } catch (const InputError& error) {
         std::cerr << "lunavel-replay: " << error.what() << "\n";
     } catch (const std::exception& error) {

@@ -1,52 +1,21 @@
-// The command line of lunavel-replay.
+// The command line of lunavel-replay: parsed into Options, and dispatched to its command.
 #ifndef LUNAVEL_REPLAY_CLI_H
 #define LUNAVEL_REPLAY_CLI_H
 
-#include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "read/Input.h"
-#include "read/VideoTracking.h"
-#include "run/Sweep.h"
+#include "Options.h"
 
 namespace lunavel::replay {
-
-struct Options {
-    std::vector<std::string> inputs;
-    std::string tuning;
-    std::optional<int32_t> delay;
-    std::optional<int32_t> streamType;
-    std::string out = "./replay-out";
-    bool dump = false;
-    std::vector<std::string> sweep;
-    uint64_t maxRuns = kDefaultMaxRuns;  // the sweep's cap on inputs x combinations
-    Geometry geometry;
-    bool trackingSizeGiven = false;
-    bool eisInputGiven = false;
-    bool eisOutputGiven = false;
-    // Video: the EIS output image of the frames replayed, or the footage to track a subject in.
-    std::string video;
-    int64_t videoOffset = 0;
-    std::optional<TrackRequest> track;
-    std::string compareTuning;
-    bool help = false;
-    // --tune and its options
-    bool tune = false;
-    std::vector<std::string> still;
-    std::optional<int32_t> budget;
-    std::optional<int32_t> maxAway;
-    bool perAxis = false;
-    std::optional<int32_t> threads;
-};
 
 // Throws UsageError for anything it cannot take.
 Options parseArguments(const std::vector<std::string>& args);
 
 std::string usageText();
 
-// The whole program: 0 on success, 1 for unreadable input or a failed run, 2 for a bad command line.
+// The whole program, parsing the command line and running its command: 0 on success, 1 for unreadable input or a failed
+// run, 2 for a bad command line.
 int runMain(int argc, char** argv);
 
 }  // namespace lunavel::replay

@@ -1,13 +1,12 @@
 #include "TuneCommand.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
 #include <system_error>
 
+#include "run/Progress.h"
 #include "run/Sweep.h"
 #include "run/Tune.h"
 #include "write/FrontSvg.h"
@@ -41,25 +40,6 @@ std::vector<std::string> labels(const std::vector<std::string>& paths) {
     }
     return out;
 }
-
-// The tuning files the engines read during the search, removed with the folder.
-class WorkFolder {
-public:
-    explicit WorkFolder(const std::string& out)
-        : path_((std::filesystem::path(out) / (".tune-" + std::to_string(getpid()))).string()) {
-        std::filesystem::create_directories(path_);
-    }
-    ~WorkFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    WorkFolder(const WorkFolder&) = delete;
-    WorkFolder& operator=(const WorkFolder&) = delete;
-    std::string path() const { return path_ + "/"; }
-
-private:
-    std::string path_;
-};
 
 }  // namespace
 
@@ -98,13 +78,13 @@ void checkTuneOptions(const Options& options) {
         throw UsageError("--threads must be from 1 to 1024");
     }
     try {
-        buildTuneSpace(options.delay.value_or(0), options.perAxis, "");
+        buildTuneSpace(options.delay.value_or(0), options.perAxis, RunTuning{});
     } catch (const std::invalid_argument& error) {
         throw UsageError(error.what());
     }
 }
 
-int runTuneCommand(const Options& options) {
+int runTuneCommand(const Options& options, const RunTuning& base) {
     const std::string xmlPath = (std::filesystem::path(options.out) / "pq_smooth.xml").string();
     const std::string csvPath = (std::filesystem::path(options.out) / "tune.csv").string();
     const std::string svgPath = (std::filesystem::path(options.out) / "front.svg").string();
@@ -129,17 +109,14 @@ int runTuneCommand(const Options& options) {
     if (options.maxAway) {
         settings.rule.maxAway = static_cast<std::size_t>(*options.maxAway);
     }
-    settings.basePath = options.tuning;
+    settings.base = base;
     settings.streamType = options.streamType;
     if (options.budget) {
         settings.budget = static_cast<std::size_t>(*options.budget);
     }
     settings.threads = options.threads ? static_cast<std::size_t>(*options.threads) : 0;
-    settings.progress = isatty(STDERR_FILENO) == 1;
-    const TuneSpace space = buildTuneSpace(options.delay.value_or(0), options.perAxis, options.tuning);
-
-    const WorkFolder work(options.out);
-    settings.workFolder = work.path();
+    settings.progress = progressWanted();
+    const TuneSpace space = buildTuneSpace(options.delay.value_or(0), options.perAxis, base);
     const TuneOutcome outcome = runTune(captures, space, settings);
 
     const std::string startName = options.tuning.empty() ? "default" : "start";
@@ -164,7 +141,7 @@ int runTuneCommand(const Options& options) {
     const std::string reportPath = (std::filesystem::path(options.out) / "report.html").string();
     writeWholeFile(reportPath, reportHtml(report));
     // Last, so that a recommendation on disk always comes with the files that explain it.
-    writeWholeFile(xmlPath, tuningFileText(space, outcome.trials[outcome.recommended].tuning, options.tuning));
+    writeWholeFile(xmlPath, tuningOf(space, outcome.trials[outcome.recommended].tuning, base).fileText());
 
     std::cout << summary;
     if (!options.tuning.empty()) {

@@ -2,7 +2,8 @@
 #ifndef LUNAVEL_REPLAY_TUNE_COMMAND_H
 #define LUNAVEL_REPLAY_TUNE_COMMAND_H
 
-#include "Cli.h"
+#include "Options.h"
+#include "run/RunTuning.h"
 
 namespace lunavel::replay {
 
@@ -13,8 +14,8 @@ constexpr int32_t kMostTuneBudget = 1000000;
 // Throws UsageError for tuner options that do not fit together.
 void checkTuneOptions(const Options& options);
 
-// Returns the exit status; throws what loading or writing throws.
-int runTuneCommand(const Options& options);
+// Returns the exit status; throws what loading or writing throws. BASE is the --tuning file's tuning.
+int runTuneCommand(const Options& options, const RunTuning& base);
 
 }  // namespace lunavel::replay
 

@@ -5,11 +5,8 @@
 #include <memory>
 
 #include "read/Numbers.h"
-#include "video/Backend.h"
 
 namespace lunavel::replay {
-
-std::string videoNotBuiltInMessage() { return "video is not built in: " + videoBackendProblem(); }
 
 std::optional<TrackRequest> parseTrackRequest(const std::string& text, std::string& error) {
     TrackRequest request;
@@ -64,22 +61,6 @@ std::string describe(const TrackRequest& request) {
            shortNumber(request.box.width) + "," + shortNumber(request.box.height) + " from frame " +
            std::to_string(request.startFrame) + " (CSRT tracker), crop " + shortNumber(request.cropScale) +
            " x the box";
-}
-
-bool videoBuiltIn() { return videoBackend() != nullptr; }
-
-VideoInfo probeVideo(const std::string& path) {
-    if (const VideoBackend* backend = videoBackend()) {
-        return backend->probe(path);
-    }
-    throw VideoError(videoNotBuiltInMessage());
-}
-
-TrackedVideo trackVideo(const std::string& path, const TrackRequest& request, const Geometry& geometry, bool progress) {
-    if (const VideoBackend* backend = videoBackend()) {
-        return backend->track(path, request, geometry, progress);
-    }
-    throw VideoError(videoNotBuiltInMessage());
 }
 
 }  // namespace lunavel::replay

@@ -19,10 +19,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Whether this build reads and writes video; without it every video function throws VideoError.
-bool videoBuiltIn();
-std::string videoNotBuiltInMessage();
-
 struct VideoInfo {
     std::string path;
     int32_t width = 0;
@@ -30,9 +26,6 @@ struct VideoInfo {
     double fps = 0.0;        // as the container says; 0 when it does not
     int64_t frameCount = 0;  // as the container says; may be approximate, 0 when unknown
 };
-
-// Opens the file and decodes its first frame.
-VideoInfo probeVideo(const std::string& path);
 
 // A tracker's box in video pixels.
 struct Box {
@@ -59,11 +52,6 @@ struct TrackedVideo {
     Stream stream;                          // one frame record per video frame, frameIndex = the video frame
     std::vector<std::optional<Box>> boxes;  // per video frame; empty where the subject was not found
 };
-
-// Tracks through the whole video. The tracking input is the video's size; the EIS sizes come from
-// `geometry` (the caller sets them to the video's size unless told otherwise). Frames before the start
-// frame, and frames where the tracker or detector fails, are frames without subject (centre (0, 0)).
-TrackedVideo trackVideo(const std::string& path, const TrackRequest& request, const Geometry& geometry, bool progress);
 
 }  // namespace lunavel::replay
 

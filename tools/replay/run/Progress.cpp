@@ -9,8 +9,9 @@ namespace lunavel::replay {
 
 bool progressWanted() { return isatty(STDERR_FILENO) == 1; }
 
-Progress::Progress(std::string label, int64_t total, bool enabled)
+Progress::Progress(std::string label, std::string unit, int64_t total, bool enabled)
     : label_(std::move(label)),
+      unit_(std::move(unit)),
       total_(total),
       enabled_(enabled),
       start_(std::chrono::steady_clock::now()),
@@ -22,13 +23,14 @@ Progress::~Progress() {
     }
 }
 
-void Progress::update(int64_t done) {
+void Progress::update(int64_t done, const std::string& note) {
     done_ = done;
     if (!enabled_) {
         return;
     }
+    note_ = note;
     const auto now = std::chrono::steady_clock::now();
-    if (now - lastDraw_ >= std::chrono::milliseconds(250)) {
+    if (now - lastDraw_ >= std::chrono::milliseconds(250) || done == total_) {
         lastDraw_ = now;
         draw(done);
     }
@@ -45,12 +47,14 @@ void Progress::finish() {
 
 void Progress::draw(int64_t done) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-    const double fps = seconds > 0.0 ? static_cast<double>(done) / seconds : 0.0;
+    const double rate = seconds > 0.0 ? static_cast<double>(done) / seconds : 0.0;
+    const std::string note = note_.empty() ? std::string() : ", " + note_;
     if (total_ > 0) {
-        std::fprintf(stderr, "\r%s: %lld of %lld frames, %.1f frames/s   ", label_.c_str(),
-                     static_cast<long long>(done), static_cast<long long>(total_), fps);
+        std::fprintf(stderr, "\r%s: %lld of %lld %s, %.1f %s/s%s   ", label_.c_str(), static_cast<long long>(done),
+                     static_cast<long long>(total_), unit_.c_str(), rate, unit_.c_str(), note.c_str());
     } else {
-        std::fprintf(stderr, "\r%s: %lld frames, %.1f frames/s   ", label_.c_str(), static_cast<long long>(done), fps);
+        std::fprintf(stderr, "\r%s: %lld %s, %.1f %s/s%s   ", label_.c_str(), static_cast<long long>(done),
+                     unit_.c_str(), rate, unit_.c_str(), note.c_str());
     }
     std::fflush(stderr);
 }

@@ -1,4 +1,4 @@
-// A progress line on standard error for long runs: frames done of total and frames per second.
+// The progress line on standard error for long runs: how much is done of how much, at what rate, and a note.
 #ifndef LUNAVEL_REPLAY_PROGRESS_H
 #define LUNAVEL_REPLAY_PROGRESS_H
 
@@ -13,14 +13,16 @@ bool progressWanted();
 
 class Progress {
 public:
-    // total 0: unknown. Nothing is printed unless `enabled`.
-    Progress(std::string label, int64_t total, bool enabled);
+    // UNIT names what is counted ("frames", "runs"); TOTAL 0: unknown. Nothing is printed unless `enabled`.
+    Progress(std::string label, std::string unit, int64_t total, bool enabled);
     ~Progress();
     Progress(const Progress&) = delete;
     Progress& operator=(const Progress&) = delete;
 
-    // Redraws at most a few times a second.
-    void update(int64_t done);
+    // Redraws at most a few times a second, and always when all is done. NOTE follows the figures.
+    void update(int64_t done, const std::string& note = std::string());
+    // The total changes as more work is planned.
+    void setTotal(int64_t total) { total_ = total; }
     // Prints the final figures and ends the line.
     void finish();
 
@@ -28,10 +30,12 @@ private:
     void draw(int64_t done);
 
     std::string label_;
+    std::string unit_;
     int64_t total_;
     bool enabled_;
     bool finished_ = false;
     int64_t done_ = 0;
+    std::string note_;
     std::chrono::steady_clock::time_point start_;
     std::chrono::steady_clock::time_point lastDraw_;
 };

@@ -1,9 +1,6 @@
 #include "run/Runner.h"
 
-#include <tinyxml2.h>
-
 #include <cstdio>
-#include <deque>
 #include <memory>
 #include <new>
 #include <utility>
@@ -22,23 +19,8 @@ Point2f inResultGrid(const SmoothView& view, const BufferItem& item) {
     return Point2f{item.centerPoint.x * k, item.centerPoint.y * k};
 }
 
-// What an engine for DELAYNUM built from the tuning file at PATH will take for its frames and its kernel, read
-// as the engine reads the file; the buffer length it will use goes to BUFFERLEN.
-double engineBytes(const std::string& path, int32_t delayNum, int32_t& bufferLen, bool& tuned) {
-    int32_t lengthDelay = delayNum != 0 ? static_cast<int32_t>(2 * static_cast<int64_t>(delayNum) + 1) : 0;
-    int32_t lengthNoDelay = delayNum != 0 ? 0 : 5;
-    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (!path.empty() && doc.LoadFile(path.c_str()) == tinyxml2::XML_SUCCESS) {
-        if (const tinyxml2::XMLElement* root = doc.FirstChildElement("Smooth")) {
-            if (const tinyxml2::XMLElement* lengths = root->FirstChildElement("smoothBufferLen")) {
-                const tinyxml2::XMLElement* e = lengths->FirstChildElement(delayNum != 0 ? "delay" : "noDelay");
-                if (e != nullptr) {
-                    tuned = e->QueryIntText(delayNum != 0 ? &lengthDelay : &lengthNoDelay) == tinyxml2::XML_SUCCESS;
-                }
-            }
-        }
-    }
-    bufferLen = effectiveBufferLength(delayNum != 0 ? lengthDelay : lengthNoDelay, delayNum);
+// What an engine of BUFFERLEN frames takes for its frames and its kernel.
+double engineBytes(int32_t bufferLen) {
     return static_cast<double>(bufferLen) * static_cast<double>(sizeof(BufferItem) + 2 * sizeof(double));
 }
 
@@ -52,7 +34,8 @@ std::string megabytes(double bytes) {
 
 class EngineRun {
 public:
-    EngineRun(const RunConfig& config, RunResult& result) : config_(config), result_(result) {}
+    EngineRun(const RunConfig& config, std::vector<EngineRecord>& engines, CallSink& sink)
+        : config_(config), engines_(engines), sink_(sink) {}
 
     void start(const std::optional<AlgoInfo>& logged) {
         AlgoInfo algo{0, 0, 0};
@@ -65,26 +48,31 @@ public:
         if (config_.streamType) {
             algo.streamType = *config_.streamType;
         }
-        EngineOptions options;
-        options.tuningPath = config_.tuningPath;
-        options.recorderEnabled = config_.dump;
-        if (config_.dump) {
-            options.recorderFolder = config_.dumpFolder;
-        }
         if (!Smooth::isBuildable(&algo)) {
             throw RunError("no engine can be built for delayNum " + std::to_string(algo.delayNum) +
                            ": the library refuses it (it must be 0 or more, and 2 x delayNum + 1 must fit 32 bits)");
         }
-        int32_t bufferLen = 0;
-        bool tuned = false;
-        const double bytes = engineBytes(config_.tuningPath, algo.delayNum, bufferLen, tuned);
-        const std::string what =
-            (tuned ? "smoothBufferLen in " + config_.tuningPath + " gives the engine for delayNum " +
-                         std::to_string(algo.delayNum)
-                   : "delayNum " + std::to_string(algo.delayNum) + " gives the engine (2 x delayNum + 1 frames)") +
-            " a buffer of " + std::to_string(bufferLen) + " frames";
+        EngineOptions options;
+        options.tuning = config_.tuning.forDelay(algo.delayNum);
+        options.recorderEnabled = config_.dump;
+        options.frameLines = config_.frameLines;
+        if (config_.dump) {
+            options.recorderFolder = config_.dumpFolder;
+        }
+        const int32_t bufferLen = options.tuning->bufferLength(algo.delayNum);
+        const double bytes = engineBytes(bufferLen);
+        // A length that is not the default for the delay is the tuning's own.
+        const bool tuned = bufferLen != Tuning::defaults(algo.delayNum).bufferLength(algo.delayNum);
+        // Made only for a message: a sweep or a search builds many engines.
+        const auto what = [&] {
+            return (tuned
+                        ? std::string(bufferLengthKey(algo.delayNum).element) + " in " + tuningName() +
+                              " gives the engine for delayNum " + std::to_string(algo.delayNum)
+                        : "delayNum " + std::to_string(algo.delayNum) + " gives the engine (2 x delayNum + 1 frames)") +
+                   " a buffer of " + std::to_string(bufferLen) + " frames";
+        };
         if (bytes > static_cast<double>(kLargestEngineBytes)) {
-            throw RunError(what + ", which would need about " + megabytes(bytes) +
+            throw RunError(what() + ", which would need about " + megabytes(bytes) +
                            " for its frames and kernel; the tool builds engines of up to " +
                            megabytes(static_cast<double>(kLargestEngineBytes)));
         }
@@ -95,22 +83,13 @@ public:
         }
         if (!engine_) {
             // The library refuses an engine whose buffer it cannot allocate.
-            throw RunError(what + ": out of memory for them and its kernel (about " + megabytes(bytes) + ")");
+            throw RunError(what() + ": out of memory for them and its kernel (about " + megabytes(bytes) + ")");
         }
         smooth_ = dynamic_cast<const Smooth*>(engine_.get());
         const SmoothView view = smooth_->view();
-        EngineSettings settings;
-        settings.delayNum = view.algoInfo.delayNum;
-        settings.streamType = view.algoInfo.streamType;
-        settings.platform = view.algoInfo.platform;
-        settings.bufferLen = view.bufferLen;
-        settings.sigma = view.tuning.sigma;
-        settings.staticThres = view.tuning.staticThres;
-        settings.distanceThres = view.tuning.distanceThres;
-        settings.outputCoordType = view.tuning.outputCoordType;
-        settings.holdRadius = view.tuning.holdRadius;
-        settings.resetOnLost = view.tuning.resetOnLost;
-        result_.engines.push_back(settings);
+        engines_.push_back(EngineRecord{view.algoInfo, view.tuning, view.bufferLen});
+        // Only the call delayNum accepted calls back is ever looked up.
+        acceptedInRun_.assign(static_cast<std::size_t>(view.algoInfo.delayNum) + 1, 0);
         breakRun();
     }
 
@@ -137,41 +116,57 @@ public:
             breakRun();
         }
         call.run = run_;
-        const std::size_t index = result_.calls.size();
+        const std::size_t index = calls_++;
         const SmoothView view = smooth_->view();
+        const std::size_t slots = acceptedInRun_.size();
         if (call.accepted) {
             call.tracked = inResultGrid(view, *view.newestItem);
-            acceptedInRun_.push_back(index);
-            // Only the frame delayNum accepted calls back is ever looked up.
-            if (acceptedInRun_.size() > static_cast<std::size_t>(result_.engines.back().delayNum) + 1) {
-                acceptedInRun_.pop_front();
-            }
+            acceptedInRun_[accepted_ % slots] = index;
+            ++accepted_;
         }
         if (call.accepted && output.isResultValid) {
             call.output = output;
-            const std::size_t delay = static_cast<std::size_t>(result_.engines.back().delayNum);
-            call.resultCall = acceptedInRun_[acceptedInRun_.size() - 1 - delay];
+            // The engine returns a result only once delayNum frames of this run follow the result's frame.
+            call.resultCall = acceptedInRun_[(accepted_ - slots) % slots];
             call.resultTracked = inResultGrid(view, *view.outputItem);
         }
-        result_.calls.push_back(call);
+        sink_.take(call);
     }
 
 private:
+    std::string tuningName() const {
+        return config_.tuning.path().empty() ? std::string("the tuning") : config_.tuning.path();
+    }
+
     void breakRun() {
         ++run_;
-        acceptedInRun_.clear();
+        accepted_ = 0;
     }
 
     const RunConfig& config_;
-    RunResult& result_;
+    std::vector<EngineRecord>& engines_;
+    CallSink& sink_;
     std::unique_ptr<SmoothInterface> engine_;
     const Smooth* smooth_ = nullptr;
-    std::deque<std::size_t> acceptedInRun_;
+    std::size_t calls_ = 0;
+    // The calls of this run that appended a frame, the last delayNum + 1 of them, by their count in the run.
+    std::vector<std::size_t> acceptedInRun_;
+    std::size_t accepted_ = 0;
     int run_ = 0;
 };
 
+// The calls a StreamRunner keeps.
+class StreamRunner::Kept : public CallSink {
+public:
+    explicit Kept(std::vector<CallRecord>& calls) : calls_(calls) {}
+    void take(const CallRecord& call) override { calls_.push_back(call); }
+
+private:
+    std::vector<CallRecord>& calls_;
+};
+
 StreamRunner::StreamRunner(const RunConfig& config, bool keepsLogged)
-    : run_(std::make_unique<EngineRun>(config, result_)) {
+    : kept_(std::make_unique<Kept>(result_.calls)), run_(std::make_unique<EngineRun>(config, result_.engines, *kept_)) {
     installLogRouter();
     keepsLogged_ = keepsLogged;
 }
@@ -198,6 +193,20 @@ RunResult runStream(const Stream& stream, const RunConfig& config) {
         runner.take(event);
     }
     return std::move(runner.result());
+}
+
+std::vector<EngineRecord> runStreamInto(const Stream& stream, const RunConfig& config, CallSink& sink) {
+    installLogRouter();
+    std::vector<EngineRecord> engines;
+    EngineRun run(config, engines, sink);
+    for (const Event& event : stream.events) {
+        switch (event.kind) {
+            case EventKind::NewEngine: run.start(event.algoInfo); break;
+            case EventKind::Reset: run.reset(); break;
+            case EventKind::Frame: run.frame(event); break;
+        }
+    }
+    return engines;
 }
 
 }  // namespace lunavel::replay

@@ -1,19 +1,13 @@
 #include "run/Sweep.h"
 
-#include <tinyxml2.h>
-
 #include <algorithm>
-#include <condition_variable>
-#include <cstdio>
-#include <exception>
 #include <map>
 #include <mutex>
-#include <thread>
 
 #include "read/Numbers.h"
+#include "run/Progress.h"
 #include "run/TuningKeys.h"
-#include "write/OutputFile.h"
-#include "write/TextFormat.h"
+#include "run/WorkerPool.h"
 
 namespace lunavel::replay {
 
@@ -80,23 +74,17 @@ std::vector<std::vector<std::string>> combinations(const std::vector<SweepAxis>&
     return all;
 }
 
-bool writeSweepTuning(const std::string& basePath, const std::vector<SweepAxis>& axes,
-                      const std::vector<std::string>& values, const std::string& path) {
-    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-    tinyxml2::XMLElement* root = loadTuningRoot(doc, basePath);
+RunTuning sweepTuning(const RunTuning& base, const std::vector<SweepAxis>& axes,
+                      const std::vector<std::string>& values) {
+    RunTuning tuning = base;
     for (std::size_t a = 0; a < axes.size(); ++a) {
         if (const TuningKey* key = findTuningKey(axes[a].name)) {
-            setTuningValue(doc, root, *key, values[a]);
+            for (const TuningKeySpec* spec : key->specs) {
+                tuning.set(*spec, values[a]);
+            }
         }
     }
-    tinyxml2::XMLPrinter printer;
-    doc.Print(&printer);
-    try {
-        writeWholeFile(path, std::string(printer.CStr(), static_cast<std::size_t>(printer.CStrSize() - 1)));
-    } catch (const OutputError&) {
-        return false;
-    }
-    return true;
+    return tuning;
 }
 
 uint64_t combinationCount(const std::vector<SweepAxis>& axes) {
@@ -140,149 +128,65 @@ uint64_t tuningIndexOf(const std::vector<SweepAxis>& axes, uint64_t combination)
 }  // namespace
 
 void runSweep(const std::vector<Stream>& inputs, const std::vector<SweepAxis>& axes, const RunConfig& base,
-              const std::string& tuningFolder, bool progress, const std::function<void(const SweepRow&)>& onRow) {
+              const SweepTuningWriter& writeTuning, bool progress, const std::function<void(const SweepRow&)>& onRow) {
     const uint64_t combos = combinationCount(axes);
     const bool tunes = std::any_of(axes.begin(), axes.end(), [](const SweepAxis& a) { return a.name != kDelay; });
-    std::vector<SweepAxis> tuningAxes;
-    for (const SweepAxis& axis : axes) {
-        if (axis.name != kDelay) {
-            tuningAxes.push_back(axis);
-        }
-    }
-    const uint64_t tasks = inputs.size() * combos;
-    const std::size_t threadCount =
-        static_cast<std::size_t>(std::min<uint64_t>(std::max(1u, std::thread::hardware_concurrency()), tasks));
+    PoolWork work;
+    work.tasks = inputs.size() * combos;
     // Rows done ahead of the next row to hand out wait here; a worker starts no task further ahead than this.
-    const uint64_t window = 4 * static_cast<uint64_t>(std::max<std::size_t>(threadCount, 1));
+    work.ahead = 4 * static_cast<uint64_t>(poolThreads(0, work.tasks));
+    std::vector<SweepRow> waiting(static_cast<std::size_t>(std::min(work.ahead, std::max<uint64_t>(work.tasks, 1))));
 
     std::mutex mutex;
-    std::condition_variable moved;
-    uint64_t next = 0;
-    uint64_t nextOut = 0;
-    std::map<uint64_t, SweepRow> waiting;
-    std::vector<char> tuningWritten(tunes ? static_cast<std::size_t>(combinationCount(tuningAxes)) : 0, 0);
-    std::exception_ptr failure;
-
-    auto tuningFor = [&](uint64_t combination, const std::vector<std::string>& values) -> std::string {
+    std::map<uint64_t, std::string> tuningFiles;  // by tuning number, once written
+    auto tuningFor = [&](uint64_t combination, const RunTuning& tuning) -> std::string {
         const uint64_t index = tuningIndexOf(axes, combination);
-        char name[40];
-        std::snprintf(name, sizeof name, "tuning-%03llu.xml", static_cast<unsigned long long>(index + 1));
-        const std::string path = tuningFolder + name;
         std::lock_guard<std::mutex> lock(mutex);
-        if (tuningWritten[static_cast<std::size_t>(index)] == 0) {
-            if (!writeSweepTuning(base.tuningPath, axes, values, path)) {
-                throw RunError("cannot write the tuning file " + path);
-            }
-            tuningWritten[static_cast<std::size_t>(index)] = 1;
+        auto written = tuningFiles.find(index);
+        if (written == tuningFiles.end()) {
+            written = tuningFiles.emplace(index, writeTuning(index, tuning)).first;
         }
-        return path;
+        return written->second;
     };
 
-    auto worker = [&] {
-        while (true) {
-            uint64_t task = 0;
-            {
-                std::unique_lock<std::mutex> lock(mutex);
-                moved.wait(lock, [&] { return failure || next >= tasks || next < nextOut + window; });
-                if (failure || next >= tasks) {
-                    return;
-                }
-                task = next++;
+    Progress shown("sweep", "runs", static_cast<int64_t>(work.tasks), progress);
+    work.run = [&](uint64_t task) {
+        const Stream& input = inputs[static_cast<std::size_t>(task / combos)];
+        const uint64_t combination = task % combos;
+        const std::vector<std::string> values = combinationAt(axes, combination);
+        RunConfig config = base;
+        for (std::size_t a = 0; a < axes.size(); ++a) {
+            if (axes[a].name == kDelay) {
+                int32_t delay = 0;
+                readInt32(values[a], delay);
+                config.delay = delay;
             }
-            try {
-                const Stream& input = inputs[static_cast<std::size_t>(task / combos)];
-                const uint64_t combination = task % combos;
-                const std::vector<std::string> values = combinationAt(axes, combination);
-                RunConfig config = base;
-                for (std::size_t a = 0; a < axes.size(); ++a) {
-                    if (axes[a].name == kDelay) {
-                        int32_t delay = 0;
-                        readInt32(values[a], delay);
-                        config.delay = delay;
-                    }
-                }
-                if (tunes) {
-                    config.tuningPath = tuningFor(combination, values);
-                }
-                const RunResult run = runStream(input, config);
-                SweepRow row;
-                row.input = input.name;
-                row.tuningFile = config.tuningPath;
-                row.settings = run.engines.empty() ? EngineSettings{} : run.engines.front();
-                row.summary = summarize(run);
-
-                std::lock_guard<std::mutex> lock(mutex);
-                waiting.emplace(task, std::move(row));
-                while (!failure && !waiting.empty() && waiting.begin()->first == nextOut) {
-                    onRow(waiting.begin()->second);
-                    waiting.erase(waiting.begin());
-                    ++nextOut;
-                    if (progress) {
-                        std::fprintf(stderr, "\rsweep: %llu/%llu runs", static_cast<unsigned long long>(nextOut),
-                                     static_cast<unsigned long long>(tasks));
-                        std::fflush(stderr);
-                    }
-                }
-            } catch (...) {
-                std::lock_guard<std::mutex> lock(mutex);
-                if (!failure) {
-                    failure = std::current_exception();
-                }
-            }
-            moved.notify_all();
         }
+        if (tunes) {
+            config.tuning = sweepTuning(base.tuning, axes, values);
+            config.tuning.setPath(tuningFor(combination, config.tuning));
+        }
+        config.frameLines = false;
+        const RunFigures run = runForFigures(input, config);
+        SweepRow& row = waiting[static_cast<std::size_t>(task % waiting.size())];
+        row.input = input.name;
+        row.tuningFile = config.tuning.path();
+        row.engine = run.engines.empty() ? EngineRecord{} : run.engines.front();
+        row.summary = run.summary;
     };
-    std::vector<std::thread> threads;
-    for (std::size_t t = 0; t < threadCount; ++t) {
-        threads.emplace_back(worker);
-    }
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
-    if (progress) {
-        std::fprintf(stderr, "\n");
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
+    work.deliver = [&](uint64_t task) {
+        onRow(waiting[static_cast<std::size_t>(task % waiting.size())]);
+        shown.update(static_cast<int64_t>(task + 1));
+    };
+    runPool(work);
+    shown.finish();
 }
 
 std::vector<SweepRow> runSweep(const std::vector<Stream>& inputs, const std::vector<SweepAxis>& axes,
-                               const RunConfig& base, const std::string& tuningFolder, bool progress) {
+                               const RunConfig& base, const SweepTuningWriter& writeTuning, bool progress) {
     std::vector<SweepRow> rows;
-    runSweep(inputs, axes, base, tuningFolder, progress, [&rows](const SweepRow& row) { rows.push_back(row); });
+    runSweep(inputs, axes, base, writeTuning, progress, [&rows](const SweepRow& row) { rows.push_back(row); });
     return rows;
-}
-
-std::string sweepCsvHeader() {
-    return "input,gaussianSigma,staticThres,smoothBufferLen,delay,tuningFile,frames,results,withoutSubject,"
-           "heldFrames,heldPercent,trackedJitter,smoothedJitter,jitterReductionPercent,meanDistance,maxDistance,"
-           "longestHold,maxDistanceWhileHeld,heldWhileSubjectAway,holdRadius,resetOnLost,backToPreGapWindow,"
-           "nonFiniteResults\n";
-}
-
-std::string sweepCsvRow(const SweepRow& row) {
-    const Summary& s = row.summary;
-    const EngineSettings& e = row.settings;
-    const std::size_t longest = s.holds.empty() ? 0 : s.holds[s.longestHold].length;
-    const double drift = s.worstDrift ? s.holds[*s.worstDrift].maxDrift : 0.0;
-    const bool away = std::any_of(s.holds.begin(), s.holds.end(), [](const Hold& h) { return h.walkedAway; });
-    return csvField(row.input) + "," + exactDouble(e.sigma) + "," + exactFloat(e.staticThres) + "," +
-           std::to_string(e.bufferLen) + "," + std::to_string(e.delayNum) + "," + csvField(row.tuningFile) + "," +
-           std::to_string(s.frames) + "," + std::to_string(s.results) + "," + std::to_string(s.withoutSubject) + "," +
-           std::to_string(s.held) + "," + figure(s.heldPercent) + "," + figure(s.trackedJitter) + "," +
-           figure(s.smoothedJitter) + "," + figure(s.jitterReduction) + "," + figure(s.meanDistance) + "," +
-           figure(s.maxDistance) + "," + std::to_string(longest) + "," + figure(drift) + "," + (away ? "1" : "0") +
-           "," + exactFloat(e.holdRadius) + "," + std::to_string(e.resetOnLost) + "," +
-           std::to_string(s.preGapReturns) + "," + std::to_string(s.nonFinite) + "\n";
-}
-
-std::string sweepCsv(const std::vector<SweepRow>& rows) {
-    std::string out = sweepCsvHeader();
-    for (const SweepRow& row : rows) {
-        out += sweepCsvRow(row);
-    }
-    return out;
 }
 
 }  // namespace lunavel::replay

@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "read/Input.h"
+#include "run/RunTuning.h"
 #include "run/Runner.h"
-#include "write/Summary.h"
+#include "run/Summary.h"
 
 namespace lunavel::replay {
 
@@ -40,35 +41,33 @@ std::vector<std::string> combinationAt(const std::vector<SweepAxis>& axes, uint6
 // The most runs (inputs x combinations) a sweep makes unless --max-runs says otherwise.
 inline constexpr uint64_t kDefaultMaxRuns = 10000;
 
-// The base tuning file (when it loads and has its root) with the swept tuning
-// values set; "smoothBufferLen" sets both of its lengths. Returns false when the
-// file cannot be written.
-bool writeSweepTuning(const std::string& basePath, const std::vector<SweepAxis>& axes,
-                      const std::vector<std::string>& values, const std::string& path);
+// BASE with the swept tuning values set; "smoothBufferLen" sets both of its lengths.
+RunTuning sweepTuning(const RunTuning& base, const std::vector<SweepAxis>& axes,
+                      const std::vector<std::string>& values);
 
 struct SweepRow {
     std::string input;
     std::string tuningFile;
-    EngineSettings settings;
+    EngineRecord engine;
     Summary summary;
 };
+
+// Where a sweep's tuning files go: called with a tuning's number (0 for the first) and the tuning when the
+// first run that needs it starts, it writes the file and returns its path. Throws when it cannot.
+using SweepTuningWriter = std::function<std::string(uint64_t, const RunTuning&)>;
 
 // Hands every row to ONROW as soon as it and every row before it are done, ordered by input, then combination,
 // on the thread that finished it (one call at a time). Memory stays flat in the number of combinations: a
 // combination is made when its run starts, and a row is kept only until the rows before it are out. A
-// combination that sets a tuning key has its tuning file written into `tuningFolder` when its first run starts,
-// one file for the combinations that differ only in delay (the file does not hold it). Progress goes to standard
-// error when `progress` is set. After a failed run no new run starts; the failure is rethrown.
+// combination that sets a tuning key has its tuning file written through WRITETUNING when its first run
+// starts, one file for the combinations that differ only in delay (the file does not hold it), and its engines
+// are handed the tuning itself. Progress goes to standard error when `progress` is set. After a failed run no
+// new run starts; the failure is rethrown.
 void runSweep(const std::vector<Stream>& inputs, const std::vector<SweepAxis>& axes, const RunConfig& base,
-              const std::string& tuningFolder, bool progress, const std::function<void(const SweepRow&)>& onRow);
+              const SweepTuningWriter& writeTuning, bool progress, const std::function<void(const SweepRow&)>& onRow);
 // The same, every row collected: for small sweeps.
 std::vector<SweepRow> runSweep(const std::vector<Stream>& inputs, const std::vector<SweepAxis>& axes,
-                               const RunConfig& base, const std::string& tuningFolder, bool progress);
-
-// sweep.csv: its header line, one row's line, and the whole table.
-std::string sweepCsvHeader();
-std::string sweepCsvRow(const SweepRow& row);
-std::string sweepCsv(const std::vector<SweepRow>& rows);
+                               const RunConfig& base, const SweepTuningWriter& writeTuning, bool progress);
 
 }  // namespace lunavel::replay
 

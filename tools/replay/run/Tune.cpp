@@ -3,25 +3,20 @@
 #include <android/log.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <cstdio>
-#include <exception>
-#include <filesystem>
-#include <mutex>
 #include <numeric>
+#include <optional>
 #include <set>
-#include <thread>
 
+#include "run/Progress.h"
 #include "run/Runner.h"
-#include "write/OutputFile.h"
+#include "run/WorkerPool.h"
 
 namespace lunavel::replay {
 
 namespace {
 
-// Raises liblog's minimum priority for the search, so the engines' information lines are refused before they are
-// formatted, as on a device that does not log them.
+// Raises liblog's minimum priority for the search, so that the lines engines log when they are built are refused
+// before they are formatted (their per-frame lines are skipped altogether: RunConfig::frameLines).
 class QuietLog {
 public:
     QuietLog() : previous_(__android_log_set_minimum_priority(ANDROID_LOG_WARN)) {}
@@ -122,89 +117,19 @@ std::vector<std::vector<std::size_t>> around(const TuneSpace& space, const std::
     return box;
 }
 
-// A folder per thread for the tuning files the engines read: files made and removed in one shared folder would
-// queue the threads on its lock. Removed with the object.
-class ThreadFolders {
-public:
-    ThreadFolders(const std::string& parent, std::size_t threads) {
-        for (std::size_t t = 0; t < threads; ++t) {
-            folders_.push_back(parent + "thread-" + std::to_string(t + 1));
-            std::error_code ec;
-            std::filesystem::create_directories(folders_.back(), ec);
-            if (ec) {
-                throw OutputError("cannot write " + folders_.back() + ": " + ec.message());
-            }
-            files_.push_back(folders_.back() + "/pq_smooth.xml");
-        }
-    }
-    ~ThreadFolders() {
-        for (const std::string& folder : folders_) {
-            std::error_code ec;
-            std::filesystem::remove_all(folder, ec);
-        }
-    }
-    ThreadFolders(const ThreadFolders&) = delete;
-    ThreadFolders& operator=(const ThreadFolders&) = delete;
-    const std::vector<std::string>& files() const { return files_; }
-
-private:
-    std::vector<std::string> folders_;
-    std::vector<std::string> files_;
-};
-
-class Progress {
-public:
-    explicit Progress(bool on) : on_(on) {}
-    ~Progress() {
-        if (on_ && shown_) {
-            std::fprintf(stderr, "\n");
-        }
-    }
-    Progress(const Progress&) = delete;
-    Progress& operator=(const Progress&) = delete;
-
-    void update(std::size_t done, std::size_t planned, std::size_t budget, const Trial& trial) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (!best_ || trialBefore(trial, *best_)) {
-            best_ = trial;
-        }
-        const auto now = std::chrono::steady_clock::now();
-        if (on_ && (done == planned || now - shownAt_ > std::chrono::milliseconds(100))) {
-            shownAt_ = now;
-            std::fprintf(stderr, "\rtune: %zu/%zu tunings (budget %zu), best so far: %s   ", done, planned, budget,
-                         describeScore(best_->score).c_str());
-            std::fflush(stderr);
-            shown_ = true;
-        }
-    }
-
-private:
-    bool on_;
-    bool shown_ = false;
-    std::chrono::steady_clock::time_point shownAt_{};
-    std::mutex mutex_;
-    std::optional<Trial> best_;
-};
-
 }  // namespace
 
 Trial evaluateTuning(const std::vector<TuneCapture>& captures, const TuneSpace& space,
-                     const std::vector<std::size_t>& tuning, const TuneSettings& settings, const std::string& file) {
-    writeScratchFile(file, tuningFileText(space, tuning, settings.basePath));
+                     const std::vector<std::size_t>& tuning, const TuneSettings& settings) {
     RunConfig config;
-    config.tuningPath = file;
+    config.tuning = tuningOf(space, tuning, settings.base);
     config.delay = space.delayNum;
     config.streamType = settings.streamType;
+    config.frameLines = false;
     std::vector<CaptureFigures> figures;
-    try {
-        for (const TuneCapture& capture : captures) {
-            figures.push_back(captureFigures(runStream(capture.stream, config)));
-        }
-    } catch (...) {
-        std::remove(file.c_str());
-        throw;
+    for (const TuneCapture& capture : captures) {
+        figures.push_back(captureFigures(runForFigures(capture.stream, config, false).summary));
     }
-    std::remove(file.c_str());
     return scoredTrial(captures, space, tuning, std::move(figures), settings);
 }
 
@@ -237,13 +162,9 @@ TuneOutcome runTune(const std::vector<TuneCapture>& captures, const TuneSpace& s
     TuneOutcome outcome;
     outcome.space = space;
     const std::size_t budget = std::max<std::size_t>(settings.budget, 1);
-    const std::size_t threads =
-        settings.threads > 0 ? settings.threads : std::max<std::size_t>(1, std::thread::hardware_concurrency());
-    Progress progress(settings.progress);
+    Progress progress("tune", "tunings", 0, settings.progress);
+    std::optional<Trial> bestSoFar;  // for the progress line
     std::set<std::vector<std::size_t>> tried;
-    std::atomic<std::size_t> done{0};
-    const ThreadFolders folders(settings.workFolder, threads);
-    const std::vector<std::string>& files = folders.files();
 
     // Runs the batch, in its order, after the trials so far; cut to what the budget leaves.
     auto run = [&](std::vector<std::vector<std::size_t>> batch, std::size_t round) {
@@ -256,46 +177,35 @@ TuneOutcome runTune(const std::vector<TuneCapture>& captures, const TuneSpace& s
         const std::size_t first = outcome.trials.size();
         outcome.planned = first + fresh.size();
         outcome.trials.resize(outcome.planned);
+        progress.setTotal(static_cast<int64_t>(outcome.planned));
+        PoolWork work;
+        work.tasks = fresh.size();
+        work.threads = settings.threads;
+        std::vector<std::vector<CaptureFigures>> evaluated;
         if (settings.evaluateRound) {
-            const std::vector<std::vector<CaptureFigures>> figures = settings.evaluateRound(fresh);
-            for (std::size_t i = 0; i < fresh.size(); ++i) {
-                Trial trial = scoredTrial(captures, space, fresh[i], figures.at(i), settings);
-                trial.round = round;
-                progress.update(++done, outcome.planned, budget, trial);
-                outcome.trials[first + i] = std::move(trial);
-            }
-            return fresh.size();
+            evaluated = settings.evaluateRound(fresh);
+            work.threads = 1;
         }
-        std::atomic<std::size_t> next{0};
-        std::mutex failureMutex;
-        std::exception_ptr failure;
-        auto worker = [&](std::size_t thread) {
-            for (std::size_t i = next++; i < fresh.size(); i = next++) {
-                try {
-                    Trial trial = evaluateTuning(captures, space, fresh[i], settings, files[thread]);
-                    trial.round = round;
-                    progress.update(++done, outcome.planned, budget, trial);
-                    outcome.trials[first + i] = std::move(trial);
-                } catch (...) {
-                    std::lock_guard<std::mutex> lock(failureMutex);
-                    if (!failure) {
-                        failure = std::current_exception();
-                    }
-                    next = fresh.size();
-                }
-            }
+        work.run = [&](uint64_t i) {
+            const std::vector<std::size_t>& tuning = fresh[static_cast<std::size_t>(i)];
+            Trial trial = settings.evaluateRound
+                              ? scoredTrial(captures, space, tuning, evaluated.at(static_cast<std::size_t>(i)), settings)
+                              : evaluateTuning(captures, space, tuning, settings);
+            trial.round = round;
+            outcome.trials[first + static_cast<std::size_t>(i)] = std::move(trial);
         };
-        std::vector<std::thread> pool;
-        for (std::size_t t = 1; t < std::min(threads, fresh.size()); ++t) {
-            pool.emplace_back(worker, t);
+        if (settings.progress) {
+            work.deliver = [&](uint64_t i) {
+                const Trial& trial = outcome.trials[first + static_cast<std::size_t>(i)];
+                if (!bestSoFar || trialBefore(trial, *bestSoFar)) {
+                    bestSoFar = trial;
+                }
+                progress.update(static_cast<int64_t>(first + i + 1),
+                                "budget " + std::to_string(budget) +
+                                    ", best so far: " + describeScore(bestSoFar->score));
+            };
         }
-        worker(0);
-        for (std::thread& thread : pool) {
-            thread.join();
-        }
-        if (failure) {
-            std::rethrow_exception(failure);
-        }
+        runPool(work);
         return fresh.size();
     };
 
@@ -329,6 +239,8 @@ TuneOutcome runTune(const std::vector<TuneCapture>& captures, const TuneSpace& s
             break;
         }
     }
+
+    progress.finish();
 
     std::size_t best = 0;
     for (std::size_t i = 1; i < outcome.trials.size(); ++i) {

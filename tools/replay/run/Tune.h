@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "read/Input.h"
+#include "run/RunTuning.h"
 #include "run/TuneObjective.h"
 #include "run/TuneSpace.h"
 
@@ -26,12 +27,11 @@ struct TuneCapture {
 
 struct TuneSettings {
     TuneRule rule;
-    std::string basePath;  // the --tuning file the tunings start from; empty: the built-in defaults
+    RunTuning base;  // the --tuning file the tunings start from, or the built-in defaults
     std::optional<int32_t> streamType;
     std::size_t budget = 4000;  // tunings tried, the starting one included
     std::size_t threads = 0;    // 0: one per core
     bool progress = false;      // on standard error
-    std::string workFolder;     // for the tuning files the engines read, with its trailing '/'
     // Evaluates each round elsewhere (a cluster): for every tuning of the round, in order, the figures of every
     // capture under it. Unset: the search's own threads run the captures.
     std::function<std::vector<std::vector<CaptureFigures>>(const std::vector<std::vector<std::size_t>>& tunings)>
@@ -58,12 +58,12 @@ struct TuneOutcome {
     std::optional<std::size_t> decider;
 };
 
-// Throws RunError (an engine cannot be built) or OutputError (a tuning file cannot be written).
+// Throws RunError when an engine cannot be built.
 TuneOutcome runTune(const std::vector<TuneCapture>& captures, const TuneSpace& space, const TuneSettings& settings);
 
-// One tuning over every capture, its tuning file written to FILE and removed again.
+// One tuning over every capture, its engines handed the tuning in memory.
 Trial evaluateTuning(const std::vector<TuneCapture>& captures, const TuneSpace& space,
-                     const std::vector<std::size_t>& tuning, const TuneSettings& settings, const std::string& file);
+                     const std::vector<std::size_t>& tuning, const TuneSettings& settings);
 
 // A trial of TUNING from the figures of every capture under it.
 Trial scoredTrial(const std::vector<TuneCapture>& captures, const TuneSpace& space,

@@ -1,52 +1,27 @@
 #include "run/TuneObjective.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "write/Summary.h"
+#include "run/Summary.h"
 
 namespace lunavel::replay {
 
-namespace {
-
-// Farther than a quarter of the window's width or height from its centre: outside the central half.
-bool outside(const CallRecord& result) {
-    const double dx = std::fabs(static_cast<double>(result.output.cropCenter.x - result.resultTracked.x));
-    const double dy = std::fabs(static_cast<double>(result.output.cropCenter.y - result.resultTracked.y));
-    return dx > 0.25 * result.output.cropWindowWidth || dy > 0.25 * result.output.cropWindowHeight;
-}
-
-}  // namespace
-
-CaptureFigures captureFigures(const RunResult& run) {
-    const Summary summary = summarize(run);
+CaptureFigures captureFigures(const Summary& summary) {
     CaptureFigures f;
     f.results = summary.results;
+    f.inside = summary.subjectInside;
+    const std::size_t counted = summary.results - summary.nonFinite;
+    f.insidePercent = counted > 0 ? 100.0 * static_cast<double>(f.inside) / static_cast<double>(counted) : 100.0;
     f.held = summary.held;
     f.heldPercent = summary.heldPercent;
+    f.longestAwayHold = summary.longestAwayHold;
     f.jitter = std::isnan(summary.smoothedJitter) ? 0.0 : summary.smoothedJitter;
     f.meanDistance = summary.meanDistance;
-
-    // Held is judged as the summary judges it: the centre equals the previous result's within one run.
-    const CallRecord* previous = nullptr;
-    std::size_t awayHold = 0;
-    for (const CallRecord& call : run.calls) {
-        if (!call.output.isResultValid) {
-            continue;
-        }
-        const bool out = outside(call);
-        f.inside += out ? 0 : 1;
-        const bool held = previous != nullptr && previous->run == call.run &&
-                          previous->output.cropCenter.x == call.output.cropCenter.x &&
-                          previous->output.cropCenter.y == call.output.cropCenter.y;
-        awayHold = held && out ? awayHold + 1 : 0;
-        f.longestAwayHold = std::max(f.longestAwayHold, awayHold);
-        previous = &call;
-    }
-    f.insidePercent = f.results > 0 ? 100.0 * static_cast<double>(f.inside) / static_cast<double>(f.results) : 100.0;
     return f;
 }
+
+CaptureFigures captureFigures(const RunResult& run) { return captureFigures(summarize(run)); }
 
 bool satisfies(const CaptureFigures& figures, const TuneRule& rule) {
     return figures.insidePercent >= rule.minInsidePercent && figures.longestAwayHold <= rule.maxAway;

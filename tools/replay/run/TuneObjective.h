@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "run/Runner.h"
+#include "run/Summary.h"
 
 namespace lunavel::replay {
 
@@ -17,11 +18,11 @@ struct TuneRule {
     std::size_t maxAway = 5;  // held results in a row with the subject outside
 };
 
-// One capture under one tuning.
+// One capture under one tuning: the figures of its run's summary (run/Summary.h), which judges held and outside.
 struct CaptureFigures {
     std::size_t results = 0;
-    std::size_t inside = 0;        // results with the subject within a quarter of the window's width and height
-    double insidePercent = 100.0;  // of the results; 100 without results
+    std::size_t inside = 0;        // results with the subject inside the central half of the crop
+    double insidePercent = 100.0;  // of the results with finite centres; 100 without any
     std::size_t held = 0;          // results whose centre equals the result before
     double heldPercent = 0.0;
     std::size_t longestAwayHold = 0;  // held results in a row with the subject outside
@@ -29,6 +30,7 @@ struct CaptureFigures {
     double meanDistance = 0.0;        // window centre to subject, px
 };
 
+CaptureFigures captureFigures(const Summary& summary);
 CaptureFigures captureFigures(const RunResult& run);
 
 bool satisfies(const CaptureFigures& figures, const TuneRule& rule);

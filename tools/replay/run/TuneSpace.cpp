@@ -1,9 +1,6 @@
 #include "run/TuneSpace.h"
 
-#include <tinyxml2.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <limits>
 #include <stdexcept>
 
@@ -19,62 +16,63 @@ double numberOf(const std::string& text) {
     return value;
 }
 
-// The value the base file gives the element at PATH, in the key's type and printed back plainly; empty when the
-// file does not set it (or the engine would not take its text).
-std::string baseValue(const tinyxml2::XMLElement* root, const TuningKey& key, const std::vector<const char*>& path) {
-    const tinyxml2::XMLElement* element = root;
-    for (const char* name : path) {
-        element = element == nullptr ? nullptr : element->FirstChildElement(name);
+// The engine needs delayNum + 2 frames or more; past about 15 frames of history a window lags a walker.
+std::vector<double> bufferLengths(int32_t delayNum) {
+    std::vector<double> values;
+    for (int32_t length = delayNum + 2; length <= delayNum + 15; ++length) {
+        values.push_back(length);
     }
-    if (element == nullptr) {
-        return "";
-    }
-    char text[48];
-    switch (key.type) {
-        case KeyType::Int32: {
-            int value = 0;
-            if (element->QueryIntText(&value) != tinyxml2::XML_SUCCESS) {
-                return "";
-            }
-            return std::to_string(value);
-        }
-        case KeyType::Double: {
-            double value = 0.0;
-            if (element->QueryDoubleText(&value) != tinyxml2::XML_SUCCESS) {
-                return "";
-            }
-            std::snprintf(text, sizeof text, "%.17g", value);
-            return text;
-        }
-        case KeyType::Float: {
-            float value = 0.0f;
-            if (element->QueryFloatText(&value) != tinyxml2::XML_SUCCESS) {
-                return "";
-            }
-            return exactFloat(value);
-        }
-    }
-    return "";
+    return values;
 }
 
-TuneDimension dimensionOf(const TuningKey& key, int32_t delayNum, const tinyxml2::XMLElement* base) {
+// The engine truncates sigma to a whole number of frames; fractions would only repeat a kernel.
+std::vector<double> sigmas(int32_t) { return {1, 2, 3, 4, 5, 6, 7, 8, 10, 12, 15, 20}; }
+
+std::vector<double> staticThresholds(int32_t) { return {0.5, 1, 1.5, 2, 3, 4, 5, 6, 8, 10, 12, 15, 20, 25, 30, 40}; }
+
+std::vector<double> holdRadii(int32_t) { return {0, 1, 2, 3, 4, 6, 8, 10, 12, 16, 20, 24, 32}; }
+
+std::vector<double> offOn(int32_t) { return {0, 1}; }
+
+// The keys the tuner searches, with the values it tries; each list is cut to the key's range.
+struct Grid {
+    const char* key;
+    std::vector<double> (*values)(int32_t delayNum);
+};
+
+const Grid kGrids[] = {
+    {"smoothBufferLen", bufferLengths}, {"gaussianSigma", sigmas}, {"staticThres", staticThresholds},
+    {"holdRadius", holdRadii},          {"resetOnLost", offOn},
+};
+
+const Grid* gridOf(const std::string& name) {
+    for (const Grid& grid : kGrids) {
+        if (name == grid.key) {
+            return &grid;
+        }
+    }
+    return nullptr;
+}
+
+TuneDimension dimensionOf(const TuningKey& key, const Grid& grid, int32_t delayNum, const Tuning& start) {
     TuneDimension dimension;
     dimension.key = &key;
-    dimension.values = key.search.values(delayNum);
-    if (key.delaySelectsElement) {
-        dimension.elements = {key.elements[delayNum != 0 ? 0 : 1]};
-    } else {
-        dimension.elements = key.elements;
+    const TuningKeySpec& selected = bufferLengthKey(delayNum);
+    const bool delaySelects = std::find(key.specs.begin(), key.specs.end(), &selected) != key.specs.end();
+    dimension.specs = delaySelects ? std::vector<const TuningKeySpec*>{&selected} : key.specs;
+    const TuningKeySpec& spec = *dimension.specs.front();
+    Tuning scratch;
+    for (const double value : grid.values(delayNum)) {
+        if (tuningInRange(spec, value) && setTuningNumber(scratch, spec, value)) {
+            dimension.values.push_back(tuningText(scratch, spec));
+        }
     }
-    std::string start = base != nullptr ? baseValue(base, key, dimension.elements.front()) : "";
-    if (start.empty()) {
-        start = key.search.defaultValue(delayNum);
-    }
-    const double wanted = numberOf(start);
+    const std::string text = tuningText(start, spec);
+    const double wanted = numberOf(text);
     auto at = std::find_if(dimension.values.begin(), dimension.values.end(),
                            [&](const std::string& v) { return numberOf(v) >= wanted; });
     if (at == dimension.values.end() || numberOf(*at) != wanted) {
-        at = dimension.values.insert(at, start);
+        at = dimension.values.insert(at, text);
     }
     dimension.startIndex = static_cast<std::size_t>(at - dimension.values.begin());
     return dimension;
@@ -101,34 +99,25 @@ std::vector<std::size_t> TuneSpace::startTuning() const {
     return tuning;
 }
 
-TuneSpace buildTuneSpace(int32_t delayNum, bool perAxis, const std::string& basePath) {
-    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);  // as the engine reads it
-    const tinyxml2::XMLElement* base = nullptr;
-    if (!basePath.empty() && doc.LoadFile(basePath.c_str()) == tinyxml2::XML_SUCCESS) {
-        base = doc.FirstChildElement("Smooth");
-    }
+TuneSpace buildTuneSpace(int32_t delayNum, bool perAxis, const RunTuning& base) {
+    const Tuning start = base.forDelay(delayNum);
     TuneSpace space;
     space.delayNum = delayNum;
     bool split = false;
-    std::vector<std::string> replaced;
     for (const TuningKey& key : tuningKeys()) {
-        if (perAxis && key.perAxis.size() == 2) {
-            replaced.insert(replaced.end(), {key.perAxis[0], key.perAxis[1]});
-        }
-    }
-    for (const TuningKey& key : tuningKeys()) {
-        if (key.search.values == nullptr) {
+        const Grid* grid = gridOf(key.name);
+        if (grid == nullptr) {
             continue;
         }
-        if (perAxis && key.perAxis.size() == 2) {
+        const TuningKey* x = findTuningKey(key.name + ".x");
+        const TuningKey* y = findTuningKey(key.name + ".y");
+        if (perAxis && x != nullptr && y != nullptr) {
             split = true;
-            continue;  // its x and y keys stand in for it
-        }
-        const bool axisKey = std::find(replaced.begin(), replaced.end(), key.name) != replaced.end();
-        if (axisKey && !perAxis) {
+            space.dimensions.push_back(dimensionOf(*x, *grid, delayNum, start));
+            space.dimensions.push_back(dimensionOf(*y, *grid, delayNum, start));
             continue;
         }
-        space.dimensions.push_back(dimensionOf(key, delayNum, base));
+        space.dimensions.push_back(dimensionOf(key, *grid, delayNum, start));
     }
     if (perAxis && !split) {
         throw std::invalid_argument(
@@ -138,26 +127,20 @@ TuneSpace buildTuneSpace(int32_t delayNum, bool perAxis, const std::string& base
     return space;
 }
 
-std::string tuningFileText(const TuneSpace& space, const std::vector<std::size_t>& tuning,
-                           const std::string& basePath) {
-    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-    tinyxml2::XMLElement* root = loadTuningRoot(doc, basePath);
+RunTuning tuningOf(const TuneSpace& space, const std::vector<std::size_t>& tuning, const RunTuning& base) {
+    RunTuning out = base;
     for (std::size_t d = 0; d < space.dimensions.size(); ++d) {
-        const TuneDimension& dimension = space.dimensions[d];
-        for (const std::vector<const char*>& path : dimension.elements) {
-            setTuningElement(doc, root, path, dimension.values[tuning[d]]);
+        for (const TuningKeySpec* spec : space.dimensions[d].specs) {
+            out.set(*spec, space.dimensions[d].values[tuning[d]]);
         }
     }
-    tinyxml2::XMLPrinter printer;
-    doc.Print(&printer);
-    return printer.CStr();
+    return out;
 }
 
 std::string describeTuning(const TuneSpace& space, const std::vector<std::size_t>& tuning) {
     std::string text;
     for (std::size_t d = 0; d < space.dimensions.size(); ++d) {
-        text += (d == 0 ? "" : " ") + std::string(space.dimensions[d].key->name) + "=" +
-                space.dimensions[d].values[tuning[d]];
+        text += (d == 0 ? "" : " ") + space.dimensions[d].key->name + "=" + space.dimensions[d].values[tuning[d]];
     }
     return text;
 }

@@ -1,5 +1,5 @@
-// What the tuner searches: one dimension per searched tuning key, each a short ascending list of values, and a
-// tuning as one value index per dimension.
+// What the tuner searches: one dimension per tuning key that the tool has a grid for, each a short ascending list
+// of values, and a tuning as one value index per dimension.
 #ifndef LUNAVEL_REPLAY_TUNE_SPACE_H
 #define LUNAVEL_REPLAY_TUNE_SPACE_H
 
@@ -8,14 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "run/RunTuning.h"
 #include "run/TuningKeys.h"
 
 namespace lunavel::replay {
 
 struct TuneDimension {
     const TuningKey* key = nullptr;
-    // The element paths the value is written to: all of the key's, or the one the delay selects.
-    std::vector<std::vector<const char*>> elements;
+    // The model's keys the value sets: all of the key's, or the one the delay selects.
+    std::vector<const TuningKeySpec*> specs;
+    // Written as a tuning file holds them.
     std::vector<std::string> values;
     // The starting tuning's value: the --tuning file's, else the engine's own when a file leaves the key out.
     std::size_t startIndex = 0;
@@ -30,14 +32,14 @@ struct TuneSpace {
     std::vector<std::size_t> startTuning() const;
 };
 
-// Every key of the table with a search, with the values it gives for DELAY; a value that BASE (the --tuning file,
-// may be empty) sets and the list lacks is added in its place. With PER_AXIS, keys that have an x and a y key of
-// their own are searched through those. Throws std::invalid_argument when PER_AXIS finds no such key.
-TuneSpace buildTuneSpace(int32_t delayNum, bool perAxis, const std::string& basePath);
+// Every key with a grid, with the values it gives for DELAY within the key's range; the value of BASE (the
+// --tuning file, or the defaults) joins the list where the list lacks it. With PER_AXIS, a key whose x and y
+// values the model holds apart (KEY.x and KEY.y) is searched through those. Throws std::invalid_argument when
+// PER_AXIS finds no such key.
+TuneSpace buildTuneSpace(int32_t delayNum, bool perAxis, const RunTuning& base);
 
-// The tuning file: BASE's text (the --tuning file, when it loads and has its <Smooth> root; else an empty
-// <Smooth>) with the tuning's values set. The same tuning always gives the same bytes.
-std::string tuningFileText(const TuneSpace& space, const std::vector<std::size_t>& tuning, const std::string& basePath);
+// BASE with the tuning's values set.
+RunTuning tuningOf(const TuneSpace& space, const std::vector<std::size_t>& tuning, const RunTuning& base);
 
 // "name=value" for each dimension, joined by blanks.
 std::string describeTuning(const TuneSpace& space, const std::vector<std::size_t>& tuning);

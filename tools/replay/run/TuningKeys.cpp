@@ -1,64 +1,33 @@
 #include "run/TuningKeys.h"
 
+#include <cstring>
+
 #include "read/Numbers.h"
 
 namespace lunavel::replay {
 
-namespace {
-
-tinyxml2::XMLElement* childOf(tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* parent, const char* name) {
-    tinyxml2::XMLElement* child = parent->FirstChildElement(name);
-    if (child == nullptr) {
-        child = doc.NewElement(name);
-        parent->InsertEndChild(child);
-    }
-    return child;
-}
-
-std::vector<std::string> bufferLengths(int32_t delayNum) {
-    // The engine needs delayNum + 2 frames or more; past about 15 frames of history a window lags a walker.
-    std::vector<std::string> values;
-    for (int32_t length = delayNum + 2; length <= delayNum + 15; ++length) {
-        values.push_back(std::to_string(length));
-    }
-    return values;
-}
-
-std::string defaultBufferLength(int32_t delayNum) { return std::to_string(delayNum == 0 ? 5 : 2 * delayNum + 1); }
-
-// The engine truncates sigma to a whole number of frames; fractions would only repeat a kernel.
-std::vector<std::string> sigmas(int32_t) { return {"1", "2", "3", "4", "5", "6", "7", "8", "10", "12", "15", "20"}; }
-
-std::vector<std::string> staticThresholds(int32_t) {
-    return {"0.5", "1", "1.5", "2", "3", "4", "5", "6", "8", "10", "12", "15", "20", "25", "30", "40"};
-}
-
-std::vector<std::string> holdRadii(int32_t) {
-    return {"0", "1", "2", "3", "4", "6", "8", "10", "12", "16", "20", "24", "32"};
-}
-
-std::vector<std::string> offOn(int32_t) { return {"0", "1"}; }
-
-std::string zero(int32_t) { return "0"; }
-std::string five(int32_t) { return "5"; }
-std::string twenty(int32_t) { return "20"; }
-
-}  // namespace
-
 const std::vector<TuningKey>& tuningKeys() {
-    static const std::vector<TuningKey> keys = {
-        {"smoothBufferLen",
-         KeyType::Int32,
-         {{"smoothBufferLen", "delay"}, {"smoothBufferLen", "noDelay"}},
-         {bufferLengths, defaultBufferLength},
-         true,
-         {}},
-        {"gaussianSigma", KeyType::Double, {{"gaussianSigma"}}, {sigmas, five}, false, {}},
-        {"staticThres", KeyType::Float, {{"staticThres"}}, {staticThresholds, twenty}, false, {}},
-        // Opt-in keys, off (0) by default: holdRadius in pixels, resetOnLost 1 for on.
-        {"holdRadius", KeyType::Float, {{"holdRadius"}}, {holdRadii, zero}, false, {}},
-        {"resetOnLost", KeyType::Int32, {{"resetOnLost"}}, {offOn, zero}, false, {}},
-    };
+    static const std::vector<TuningKey> keys = [] {
+        std::vector<TuningKey> out;
+        const std::vector<TuningKeySpec>& specs = tuningKeySpecs();
+        for (std::size_t k = 0; k < specs.size(); ++k) {
+            const TuningKeySpec& spec = specs[k];
+            if (spec.type == TuningType::Text) {
+                continue;  // a folder, not a value to vary
+            }
+            const bool firstUnderElement =
+                spec.child != nullptr && (k == 0 || std::strcmp(specs[k - 1].element, spec.element) != 0);
+            if (firstUnderElement) {
+                TuningKey group{spec.element, {}};
+                for (std::size_t j = k; j < specs.size() && std::strcmp(specs[j].element, spec.element) == 0; ++j) {
+                    group.specs.push_back(&specs[j]);
+                }
+                out.push_back(group);
+            }
+            out.push_back(TuningKey{spec.name, {&spec}});
+        }
+        return out;
+    }();
     return keys;
 }
 
@@ -73,58 +42,37 @@ const TuningKey* findTuningKey(const std::string& name) {
 
 std::string tuningKeyNames() {
     std::string names;
-    const std::vector<TuningKey>& keys = tuningKeys();
-    for (std::size_t k = 0; k < keys.size(); ++k) {
-        names += (k == 0 ? "" : ", ") + std::string(keys[k].name);
+    for (const TuningKey& key : tuningKeys()) {
+        names += (names.empty() ? "" : ", ") + key.name;
     }
     return names;
 }
 
 bool valueSuits(const TuningKey& key, const std::string& text) {
-    switch (key.type) {
-        case KeyType::Double: {
+    bool plain = false;
+    switch (key.specs.front()->type) {
+        case TuningType::Double: {
             double v = 0.0;
-            return readDouble(text, v);
+            plain = readDouble(text, v);
+            break;
         }
-        case KeyType::Float: {
+        case TuningType::Float: {
             float v = 0.0f;
-            return readFloat(text, v);
+            plain = readFloat(text, v);
+            break;
         }
-        case KeyType::Int32: {
+        case TuningType::Int32: {
             int32_t v = 0;
-            return readInt32(text, v);
+            plain = readInt32(text, v);
+            break;
         }
+        case TuningType::Text: plain = true; break;
     }
-    return false;
-}
-
-tinyxml2::XMLElement* loadTuningRoot(tinyxml2::XMLDocument& doc, const std::string& basePath) {
-    tinyxml2::XMLElement* root = nullptr;
-    if (!basePath.empty() && doc.LoadFile(basePath.c_str()) == tinyxml2::XML_SUCCESS) {
-        root = doc.FirstChildElement("Smooth");
+    Tuning scratch;
+    for (const TuningKeySpec* spec : key.specs) {
+        plain = plain && setTuningText(scratch, *spec, text.c_str());
     }
-    if (root == nullptr) {
-        doc.Clear();
-        root = doc.NewElement("Smooth");
-        doc.InsertEndChild(root);
-    }
-    return root;
-}
-
-void setTuningValue(tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* root, const TuningKey& key,
-                    const std::string& text) {
-    for (const std::vector<const char*>& path : key.elements) {
-        setTuningElement(doc, root, path, text);
-    }
-}
-
-void setTuningElement(tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* root, const std::vector<const char*>& path,
-                      const std::string& text) {
-    tinyxml2::XMLElement* element = root;
-    for (const char* name : path) {
-        element = childOf(doc, element, name);
-    }
-    element->SetText(text.c_str());
+    return plain;
 }
 
 }  // namespace lunavel::replay

@@ -21,10 +21,7 @@ struct VideoBackend {
 // The module's one exported function, returning its backend.
 #define LUNAVEL_REPLAY_VIDEO_ENTRY "lunavelReplayVideoBackend"
 
-// The tool's side: the module, loaded once on first use (thread-safe); null when this build has no video or the
-// module does not load, and then videoBackendProblem() says why.
-const VideoBackend* videoBackend();
-const std::string& videoBackendProblem();
+// The tool's side is video/Loader.h.
 
 // The module's side (video/*.cpp).
 VideoInfo probeVideoFile(const std::string& path);

@@ -13,10 +13,10 @@
 #include <system_error>
 
 #include "run/Progress.h"
+#include "run/Summary.h"
 #include "video/Backend.h"
 #include "video/VideoEncoder.h"
 #include "video/VideoSource.h"
-#include "write/Summary.h"
 
 namespace lunavel::replay {
 
@@ -103,7 +103,7 @@ public:
             }
         }
         for (const PreviewRun& r : request.runs) {
-            const int32_t coordType = r.run->engines.empty() ? 0 : r.run->engines.front().outputCoordType;
+            const int32_t coordType = r.run->engines.empty() ? 0 : r.run->engines.front().tuning.outputCoordType;
             views_.push_back(RunView{r.run, resultsByFrame(*r.run), coordType == 1});
         }
         scale_ = info.height > kMaxHeight ? static_cast<double>(kMaxHeight) / info.height : 1.0;
@@ -384,7 +384,7 @@ PreviewFile writePreviewFile(const PreviewRequest& request) {
     file.codec = chosen->codec;
 
     try {
-        Progress bar("preview", static_cast<int64_t>(drawer.frameCount()), request.progress);
+        Progress bar("preview", "frames", static_cast<int64_t>(drawer.frameCount()), request.progress);
         cv::Mat frame;
         const cv::Mat none;
         int64_t position = 0;  // the next video frame to read

@@ -1,3 +1,5 @@
+#include "video/Loader.h"
+
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -77,15 +79,40 @@ Loaded load() {
     return loaded;
 }
 
+// The module, loaded once on first use (thread-safe); its backend is null when this build has no video or the
+// module does not load, and then its problem says why.
 const Loaded& loadedOnce() {
     static const Loaded loaded = load();
     return loaded;
 }
 
-}  // namespace
-
 const VideoBackend* videoBackend() { return loadedOnce().backend; }
 
-const std::string& videoBackendProblem() { return loadedOnce().problem; }
+}  // namespace
+
+bool videoBuiltIn() { return videoBackend() != nullptr; }
+
+std::string videoNotBuiltInMessage() { return "video is not built in: " + loadedOnce().problem; }
+
+VideoInfo probeVideo(const std::string& path) {
+    if (const VideoBackend* backend = videoBackend()) {
+        return backend->probe(path);
+    }
+    throw VideoError(videoNotBuiltInMessage());
+}
+
+TrackedVideo trackVideo(const std::string& path, const TrackRequest& request, const Geometry& geometry, bool progress) {
+    if (const VideoBackend* backend = videoBackend()) {
+        return backend->track(path, request, geometry, progress);
+    }
+    throw VideoError(videoNotBuiltInMessage());
+}
+
+PreviewFile writePreview(const PreviewRequest& request) {
+    if (const VideoBackend* backend = videoBackend()) {
+        return backend->preview(request);
+    }
+    throw VideoError(videoNotBuiltInMessage());
+}
 
 }  // namespace lunavel::replay

@@ -59,7 +59,7 @@ TrackedVideo trackVideoFile(const std::string& path, const TrackRequest& request
         faces = std::make_unique<FaceTracker>(FaceTracker::defaultCascade());
     }
     std::unique_ptr<BoxTracker> boxTracker;
-    Progress bar("tracking " + path, info.frameCount, progress);
+    Progress bar("tracking " + path, "frames", info.frameCount, progress);
     cv::Mat frame;
     int64_t index = 0;
     while (source.read(frame)) {

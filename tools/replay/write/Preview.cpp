@@ -1,7 +1,5 @@
 #include "write/Preview.h"
 
-#include "video/Backend.h"
-
 namespace lunavel::replay {
 
 std::vector<std::optional<std::size_t>> resultsByFrame(const RunResult& run) {
@@ -13,13 +11,6 @@ std::vector<std::optional<std::size_t>> resultsByFrame(const RunResult& run) {
         }
     }
     return byFrame;
-}
-
-PreviewFile writePreview(const PreviewRequest& request) {
-    if (const VideoBackend* backend = videoBackend()) {
-        return backend->preview(request);
-    }
-    throw VideoError(videoNotBuiltInMessage());
 }
 
 }  // namespace lunavel::replay

@@ -42,12 +42,6 @@ struct PreviewFile {
     double fps = 0.0;
 };
 
-// Writes FOLDER/preview.mp4 (H.264: libx264 through FFmpeg's libraries when built with them, else OpenCV's
-// writer), or FOLDER/preview.webm (VP8) when neither has an H.264 encoder, under a temporary name renamed into
-// place when complete. Throws VideoError naming the file and the cause
-// (a video that ends before the replay does, a folder that cannot be written).
-PreviewFile writePreview(const PreviewRequest& request);
-
 // The replayed frame each result belongs to: for call k, the call whose result is frame k's window, if any.
 std::vector<std::optional<std::size_t>> resultsByFrame(const RunResult& run);
 

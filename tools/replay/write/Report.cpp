@@ -8,6 +8,7 @@
 
 #include "read/Input.h"
 #include "write/TextFormat.h"
+#include "write/TuningShown.h"
 
 namespace lunavel::replay {
 
@@ -142,23 +143,24 @@ std::string tuningTable(const std::vector<ReportRun>& runs) {
         out += tableRow(cells, "td");
     };
     row("tuning file", [](const ReportRun& r) { return r.tuningPath.empty() ? "built-in defaults" : r.tuningPath; });
-    row("delayNum", [](const ReportRun& r) { return std::to_string(r.run->engines.front().delayNum); });
-    row("streamType", [](const ReportRun& r) { return std::to_string(r.run->engines.front().streamType); });
+    row("delayNum", [](const ReportRun& r) { return std::to_string(r.run->engines.front().algoInfo.delayNum); });
+    row("streamType", [](const ReportRun& r) { return std::to_string(r.run->engines.front().algoInfo.streamType); });
     row("buffer length (frames)", [](const ReportRun& r) { return std::to_string(r.run->engines.front().bufferLen); });
-    row("gaussianSigma (frames)", [](const ReportRun& r) { return shown("%g", r.run->engines.front().sigma); });
+    row("gaussianSigma (frames)", [](const ReportRun& r) { return shown("%g", r.run->engines.front().tuning.sigma); });
     row("staticThres (px)",
-        [](const ReportRun& r) { return shown("%g", static_cast<double>(r.run->engines.front().staticThres)); });
-    row("distanceThres (px)",
-        [](const ReportRun& r) { return shown("%g", static_cast<double>(r.run->engines.front().distanceThres)); });
-    row("coordinate", [](const ReportRun& r) { return std::to_string(r.run->engines.front().outputCoordType); });
-    row("holdRadius (px)", [](const ReportRun& r) {
-        const float radius = r.run->engines.front().holdRadius;
-        return shown("%g", static_cast<double>(radius)) + (radius > 0.0f ? "" : " (off)");
+        [](const ReportRun& r) { return shown("%g", static_cast<double>(r.run->engines.front().tuning.staticThres)); });
+    row("distanceThres (px)", [](const ReportRun& r) {
+        return shown("%g", static_cast<double>(r.run->engines.front().tuning.distanceThres));
     });
-    row("resetOnLost", [](const ReportRun& r) {
-        const int32_t on = r.run->engines.front().resetOnLost;
-        return std::to_string(on) + (on == 1 ? "" : " (off)");
-    });
+    row("coordinate", [](const ReportRun& r) { return std::to_string(r.run->engines.front().tuning.outputCoordType); });
+    for (const TuningKeySpec* key : optInKeys()) {
+        const std::string unit = tuningUnit(*key);
+        const std::string label = key->name + (unit.empty() ? "" : " (" + unit + ")");
+        row(label.c_str(), [key](const ReportRun& r) {
+            const Tuning& tuning = r.run->engines.front().tuning;
+            return shown("%g", tuningNumber(tuning, *key)) + (optInIsOn(tuning, *key) ? "" : " (off)");
+        });
+    }
     return out + "</table>\n";
 }
 

@@ -12,8 +12,8 @@
 
 #include "read/Input.h"
 #include "run/Runner.h"
+#include "run/Summary.h"
 #include "write/Preview.h"
-#include "write/Summary.h"
 
 namespace lunavel::replay {
 

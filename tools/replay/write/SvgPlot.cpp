@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "write/TextFormat.h"
+#include "write/TuningShown.h"
 
 namespace lunavel::replay {
 
@@ -416,21 +417,15 @@ std::string plotSvg(const Stream& stream, const RunResult& run, const Summary& s
     }
     std::string engine;
     if (!run.engines.empty()) {
-        const EngineSettings& e = run.engines.front();
+        const EngineRecord& e = run.engines.front();
         char text[256];
-        char keys[96] = "";
-        if (e.holdRadius > 0.0f) {
-            std::snprintf(keys, sizeof keys, ", holdRadius %g px", static_cast<double>(e.holdRadius));
-        }
-        if (e.resetOnLost == 1) {
-            std::strncat(keys, ", resetOnLost 1", sizeof keys - std::strlen(keys) - 1);
-        }
         std::snprintf(text, sizeof text,
                       "delayNum %d, buffer %d frames, sigma %g, staticThres %g px, coordinate %d%s; "
                       "centres and sizes in EIS output pixels",
-                      e.delayNum, e.bufferLen, e.sigma, static_cast<double>(e.staticThres), e.outputCoordType, keys);
+                      e.algoInfo.delayNum, e.bufferLen, e.tuning.sigma, static_cast<double>(e.tuning.staticThres),
+                      e.tuning.outputCoordType, optInKeysOn(e.tuning).c_str());
         engine = text;
-        if (!run.engines.empty() && e.outputCoordType == 1) {
+        if (!run.engines.empty() && e.tuning.outputCoordType == 1) {
             engine = text + std::string(" x EIS input/output width");
         }
     }

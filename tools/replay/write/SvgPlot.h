@@ -8,7 +8,7 @@
 
 #include "read/Input.h"
 #include "run/Runner.h"
-#include "write/Summary.h"
+#include "run/Summary.h"
 
 namespace lunavel::replay {
 

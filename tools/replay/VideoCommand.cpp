@@ -1,4 +1,4 @@
-#include "run/VideoReplay.h"
+#include "VideoCommand.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -7,21 +7,19 @@
 
 #include "read/Scenario.h"
 #include "run/Progress.h"
+#include "run/Summary.h"
+#include "video/Loader.h"
 #include "write/OutputFile.h"
 #include "write/Preview.h"
 #include "write/Report.h"
 #include "write/ResultsCsv.h"
-#include "write/Summary.h"
 #include "write/SvgPlot.h"
+#include "write/TextReport.h"
 #include "write/TrajectoryCsv.h"
 
 namespace lunavel::replay {
 
 namespace {
-
-std::string inFolder(const std::string& folder, const std::string& name) {
-    return (std::filesystem::path(folder) / name).string();
-}
 
 std::string tuningLabel(const std::string& path) {
     return path.empty() ? std::string("built-in defaults") : std::filesystem::path(path).filename().string();
@@ -54,7 +52,7 @@ Geometry videoGeometry(const Options& options, const VideoInfo& video) {
     return g;
 }
 
-int replayWithVideo(const Options& options, const RunConfig& config) {
+int runVideoCommand(const Options& options, const RunConfig& config, const RunTuning& compare) {
     const VideoInfo video = probeVideo(options.video);
     const Geometry geometry = videoGeometry(options, video);
     const bool progress = progressWanted();
@@ -81,7 +79,7 @@ int replayWithVideo(const Options& options, const RunConfig& config) {
     std::optional<Summary> summaryB;
     if (!options.compareTuning.empty()) {
         RunConfig configB = config;
-        configB.tuningPath = options.compareTuning;
+        configB.tuning = compare;
         configB.dump = false;
         runB = runStream(stream, configB);
         summaryB = summarize(*runB);

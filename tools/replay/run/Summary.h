@@ -47,12 +47,53 @@ struct Summary {
     std::size_t preGapReturns = 0;
     double preGapReturnDistance = 0.0;  // the largest distance to the subject at such a return, px
     std::size_t preGapReturnCall = 0;
+    // Results with the subject inside the central half of the crop (subjectOutsideCentralHalf), and the most
+    // held results in a row with it outside.
+    std::size_t subjectInside = 0;
+    std::size_t longestAwayHold = 0;
     std::vector<Hold> holds;
     std::size_t longestHold = 0;            // index into holds when there is one
     std::optional<std::size_t> worstDrift;  // the hold with the largest drift
 };
 
 Summary summarize(const RunResult& run);
+
+// The same, built one call at a time in the order of the calls, without keeping them.
+class SummaryBuilder : public CallSink {
+public:
+    // Without TRACKEDJITTER the tracked centre's jitter and the reduction stay NaN (the tuner needs neither).
+    explicit SummaryBuilder(bool trackedJitter = true) : trackedJitter_(trackedJitter) {}
+    void add(const CallRecord& call);
+    void take(const CallRecord& call) override { add(call); }
+    Summary finish() const;
+
+private:
+    bool trackedJitter_;
+    Summary s_;
+    // The finite results counted so far, and the last two of them with the stretch of each, result n in slot
+    // n % 2.
+    std::size_t counted_ = 0;
+    CallRecord last_[2];
+    std::size_t lastStretch_[2] = {0, 0};
+    std::size_t stretch_ = 0;
+    int lastRun_ = -1;
+    double distanceSum_ = 0.0;
+    double trackedSum_ = 0.0;
+    double smoothedSum_ = 0.0;
+    bool holdOpen_ = false;
+    std::size_t awayRun_ = 0;  // held results in a row with the subject outside, in the open hold
+    // The last result (finite or not), and the one before the latest frame without subject.
+    std::optional<Point2f> lastResult_;
+    std::optional<Point2f> beforeGap_;
+};
+
+// A run made for its figures alone (sweeps, the tuner): the engines it built and its summary, its calls passed to
+// the summary as they are made.
+struct RunFigures {
+    std::vector<EngineRecord> engines;
+    Summary summary;
+};
+RunFigures runForFigures(const Stream& stream, const RunConfig& config, bool trackedJitter = true);
 
 // A result is held when its window centre equals that of the result before it in the same run.
 bool isHeld(const CallRecord& previous, const CallRecord& current);
@@ -71,10 +112,6 @@ struct Comparison {
 };
 
 Comparison compareWithLog(const RunResult& run);
-
-// The report printed on standard output.
-std::string formatReport(const Stream& stream, const RunResult& run, const Summary& summary,
-                         const std::optional<Comparison>& comparison);
 
 }  // namespace lunavel::replay
 
