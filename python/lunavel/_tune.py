@@ -92,6 +92,8 @@ def tune(captures, still=None, delay=0, budget=None, tuning=None, max_away=None,
     items = _captures(captures)
     flags = _still(still, captures, items)
     scratch = None
+    if isinstance(tuning, (str, os.PathLike)):
+        tuning = Tuning.from_file(tuning)  # refused here by name, where the tool would warn and take the defaults
     if isinstance(tuning, Tuning):
         if tuning.path and tuning == Tuning.from_file(tuning.path):
             tuning = tuning.path

@@ -1,48 +1,22 @@
 #include "Captures.h"
 
-#include <unistd.h>
-
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 
-#include "Cli.h"
+#include "Options.h"
+#include "VideoCommand.h"
 #include "read/VideoTracking.h"
+#include "run/Summary.h"
 #include "run/TuneObjective.h"
-#include "run/VideoReplay.h"
+#include "video/Loader.h"
 #include "write/OutputFile.h"
 #include "write/Report.h"
 #include "write/ResultsCsv.h"
-#include "write/Summary.h"
 #include "write/SvgPlot.h"
 #include "write/TrajectoryCsv.h"
 
 namespace lunavel::python {
 
 namespace {
-
-// The runner reads its tuning from a file: the tuning's own, written for the run and removed after it.
-class TuningFileForRun {
-public:
-    explicit TuningFileForRun(const PyTuning& tuning) {
-        char name[] = "/tmp/lunavel-python-XXXXXX";
-        const int fd = mkstemp(name);
-        if (fd < 0) {
-            throw replay::OutputError("cannot create a tuning file in /tmp");
-        }
-        close(fd);
-        path_ = name;
-        replay::writeScratchFile(path_, tuning.xml());
-    }
-    ~TuningFileForRun() { std::remove(path_.c_str()); }
-    TuningFileForRun(const TuningFileForRun&) = delete;
-    TuningFileForRun& operator=(const TuningFileForRun&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 std::string inFolder(const std::string& folder, const std::string& name) {
     return (std::filesystem::path(folder) / name).string();
@@ -70,17 +44,15 @@ ReadCapture readCapture(const std::string& path, const std::optional<std::string
 
 replay::RunResult runCapture(const replay::Stream& stream, const PyTuning& tuning, std::optional<int32_t> delay,
                              std::optional<int32_t> streamType) {
-    const TuningFileForRun file(tuning);
     replay::RunConfig config;
-    config.tuningPath = file.path();
+    config.tuning = tuning.run();
     config.delay = delay;
     config.streamType = streamType;
     return replay::runStream(stream, config);
 }
 
-Figures figuresOf(const replay::RunResult& run) {
-    const replay::Summary s = replay::summarize(run);
-    const replay::CaptureFigures c = replay::captureFigures(run);
+Figures figuresOf(const replay::Summary& s) {
+    const replay::CaptureFigures c = replay::captureFigures(s);
     std::size_t walkedAway = 0;
     for (const replay::Hold& hold : s.holds) {
         walkedAway += hold.walkedAway ? 1 : 0;
@@ -150,9 +122,9 @@ CorpusOutcome runCorpusTask(const CorpusTask& task) {
     outcome.name = stream.name;
     outcome.format = stream.format;
     outcome.frames = stream.frameCount();
-    outcome.figuresA = figuresOf(runA);
+    outcome.figuresA = figuresOf(summaryA);
     if (ab) {
-        outcome.figuresB = figuresOf(*runB);
+        outcome.figuresB = figuresOf(*summaryB);
     }
     return outcome;
 }

@@ -13,6 +13,7 @@
 #include "PyTuning.h"
 #include "read/Input.h"
 #include "run/Runner.h"
+#include "run/Summary.h"
 
 namespace lunavel::python {
 
@@ -30,7 +31,7 @@ replay::RunResult runCapture(const replay::Stream& stream, const PyTuning& tunin
 
 // The summary's figures and the tuner's, by name.
 using Figures = std::vector<std::pair<std::string, double>>;
-Figures figuresOf(const replay::RunResult& run);
+Figures figuresOf(const replay::Summary& summary);
 
 // One corpus task: the outputs in FOLDER (results.csv, plot.svg, report.html, and trajectory.csv for a tracked
 // video), each written whole under a temporary name; the figures of run A and, with a B tuning, of run B.

@@ -14,11 +14,13 @@
 #include "Captures.h"
 #include "Frames.h"
 #include "PyTuning.h"
+#include "TuneCommand.h"
 #include "Tuner.h"
 #include "engine/Smooth.h"
 #include "read/LogRouter.h"
 #include "read/VideoTracking.h"
 #include "run/TuneObjective.h"
+#include "video/Loader.h"
 #include "write/OutputFile.h"
 
 namespace py = pybind11;
@@ -135,19 +137,11 @@ replay::CaptureFigures figuresFromTuple(const py::handle& item) {
 // One engine over frames, as a host drives it.
 class PyEngine {
 public:
-    PyEngine(int32_t delay, int32_t streamType, const PyTuning& tuning)
-        : algo_{delay, 0, streamType}, tuning_(tuning.resolve(delay)) {
-        if (!Smooth::isBuildable(&algo_)) {
-            throw py::value_error("no engine can be built for delay " + std::to_string(delay) +
-                                  ": it must be 0 or more, and 2 x delay + 1 must fit 32 bits");
-        }
-        const double bytes = static_cast<double>(tuning_.bufferLength(delay)) *
-                             static_cast<double>(sizeof(BufferItem) + 2 * sizeof(double));
-        if (bytes > static_cast<double>(replay::kLargestEngineBytes)) {
-            throw replay::RunError("the tuning gives the engine for delay " + std::to_string(delay) + " a buffer of " +
-                                   std::to_string(tuning_.bufferLength(delay)) + " frames, more than 1 GiB");
-        }
-        build();
+    PyEngine(int32_t delay, int32_t streamType, const PyTuning& tuning) : algo_{delay, 0, streamType} {
+        config_.tuning = tuning.run();
+        config_.frameLines = false;
+        bufferLength_ = tuning.resolve(delay).bufferLength(delay);
+        engine_ = replay::buildEngine(algo_, config_);
     }
 
     py::array run(const py::array& frames) {
@@ -156,12 +150,11 @@ public:
         py::array results = arrayOf(resultDtype(), frameCount(frames));
         const FrameRow* in = static_cast<const FrameRow*>(frames.data());
         ResultRow* out = static_cast<ResultRow*>(results.mutable_data());
-        bool built = true;
         {
             py::gil_scoped_release release;
             // One engine serves one caller at a time: a second thread waits here, without the GIL.
             const std::lock_guard<std::mutex> lock(mutex_);
-            for (std::size_t i = 0; i < n && built; ++i) {
+            for (std::size_t i = 0; i < n; ++i) {
                 switch (static_cast<RowKind>(in[i].event)) {
                     case RowKind::Frame: {
                         SmoothOutput output{};
@@ -170,12 +163,9 @@ public:
                         break;
                     }
                     case RowKind::Reset: engine_->reset(); break;
-                    case RowKind::NewEngine: built = tryBuild(); break;
+                    case RowKind::NewEngine: engine_ = replay::buildEngine(algo_, config_); break;
                 }
             }
-        }
-        if (!built) {
-            throw std::bad_alloc();
         }
         return results;
     }
@@ -187,27 +177,12 @@ public:
     }
     int32_t delay() const { return algo_.delayNum; }
     int32_t streamType() const { return algo_.streamType; }
-    int32_t bufferLength() const { return tuning_.bufferLength(algo_.delayNum); }
+    int32_t bufferLength() const { return bufferLength_; }
 
 private:
-    bool tryBuild() {
-        EngineOptions options;
-        options.tuning = tuning_;
-        try {
-            engine_ = createSmooth(&algo_, options);
-        } catch (const std::bad_alloc&) {
-            engine_.reset();
-        }
-        return engine_ != nullptr;
-    }
-    void build() {
-        if (!tryBuild()) {
-            throw std::bad_alloc();
-        }
-    }
-
     AlgoInfo algo_;
-    Tuning tuning_;
+    replay::RunConfig config_;
+    int32_t bufferLength_ = 0;
     std::unique_ptr<SmoothInterface> engine_;
     std::mutex mutex_;
 };
@@ -238,7 +213,7 @@ PYBIND11_MODULE(_lunavel, m) {
     m.def("video_built_in", &replay::videoBuiltIn);
     m.def("figure_names", [] {
         py::list names;
-        for (const auto& entry : figuresOf(replay::RunResult{})) {
+        for (const auto& entry : figuresOf(replay::Summary{})) {
             names.append(entry.first);
         }
         return names;
@@ -257,9 +232,7 @@ PYBIND11_MODULE(_lunavel, m) {
     py::class_<PyTuning>(m, "_Tuning")
         .def(py::init<>())
         .def_static("from_file", &PyTuning::fromFile, py::arg("path"))
-        .def_static(
-            "from_text", [](const std::string& text) { return PyTuning::fromText(text, "the tuning text"); },
-            py::arg("text"))
+        .def_static("from_text", &PyTuning::fromText, py::arg("text"))
         .def("set",
              [](PyTuning& t, const std::string& name, const py::handle& value) {
                  tuningCall([&] {
@@ -274,23 +247,12 @@ PYBIND11_MODULE(_lunavel, m) {
         .def("copy", [](const PyTuning& t) { return t; })
         .def("xml", &PyTuning::xml)
         .def_property_readonly("path", &PyTuning::path)
-        .def(py::pickle(
-            [](const PyTuning& t) {
-                py::list set;
-                for (const auto& [name, value] : t.overrides()) {
-                    set.append(py::make_tuple(name, pythonValue(tuningKey(name), value)));
-                }
-                return py::make_tuple(py::bytes(t.fileText()), t.path(), set);
-            },
-            [](const py::tuple& state) {
-                PyTuning t = PyTuning::restore(state[0].cast<std::string>(), state[1].cast<std::string>(), {});
-                for (const py::handle& entry : state[2].cast<py::list>()) {
-                    const py::tuple pair = entry.cast<py::tuple>();
-                    const std::string name = pair[0].cast<std::string>();
-                    t.set(name, valueOf(tuningKey(name), pair[1]));
-                }
-                return t;
-            }));
+        .def(py::pickle([](const PyTuning& t) { return py::make_tuple(py::bytes(t.xml()), t.path()); },
+                        [](const py::tuple& state) {
+                            PyTuning t = PyTuning::fromText(state[0].cast<std::string>());
+                            t.setPath(state[1].cast<std::string>());
+                            return t;
+                        }));
 
     py::class_<PyEngine>(m, "_Engine")
         .def(py::init<int32_t, int32_t, const PyTuning&>(), py::arg("delay"), py::arg("stream_type"), py::arg("tuning"))
@@ -324,7 +286,7 @@ PYBIND11_MODULE(_lunavel, m) {
             {
                 py::gil_scoped_release release;
                 run = runCapture(stream, tuning, delay, streamType);
-                figures = figuresOf(run);
+                figures = figuresOf(replay::summarize(run));
             }
             return py::make_tuple(resultsOfRun(run), figuresDict(figures));
         },
@@ -365,7 +327,7 @@ PYBIND11_MODULE(_lunavel, m) {
             for (const py::handle& capture : captures) {
                 names.push_back(capture.cast<py::tuple>()[0].cast<std::string>());
             }
-            request.labels = captureLabels(names);
+            request.labels = replay::captureLabels(names);
             request.still = still;
             request.basePath = basePath;
             request.delay = delay;

@@ -1,6 +1,6 @@
-// lunavel.Tuning's state: the tuning file it was read from, if any, and the keys set over it. An engine's tuning
-// depends on its delayNum (the default buffer length does), so the values are resolved for a delay when an engine
-// is built, exactly as the engine would read the same file.
+// lunavel.Tuning's state: the tool's RunTuning (a tuning file read once, or none, and the keys set over it), with
+// what Python asks on top: values set as numbers checked against the key's type and range, a file the engine would
+// not take refused by name, and each key's value read back.
 #ifndef LUNAVEL_PYTHON_PY_TUNING_H
 #define LUNAVEL_PYTHON_PY_TUNING_H
 
@@ -8,13 +8,18 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <utility>
 #include <variant>
-#include <vector>
 
 #include "engine/Tuning.h"
+#include "run/RunTuning.h"
 
 namespace lunavel::python {
+
+// Raised for a tuning file the engine would not take.
+class TuningError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class PyTuning {
 public:
@@ -22,41 +27,32 @@ public:
 
     PyTuning() = default;
 
-    // Throws TuningError (the file does not load as XML, has no <Smooth> root) or OSError-like std::ios errors.
+    // Throws TuningError when the file does not load as XML or has no <Smooth> root (the engine would take the
+    // defaults), a Python OSError when it cannot be read.
     static PyTuning fromFile(const std::string& path);
-    // The same for a file's TEXT, read from no file; PATH names it in messages.
-    static PyTuning fromText(std::string text, const std::string& path);
+    // The same for a file's TEXT, read from no file.
+    static PyTuning fromText(const std::string& text);
 
-    // Throws KeyError-like std::out_of_range for an unknown key, std::invalid_argument for a value of the wrong
-    // kind or out of the key's range.
+    // Throws std::out_of_range naming the keys for an unknown key, std::invalid_argument for a value of the wrong
+    // kind, not one the key holds, or out of the key's range.
     void set(const std::string& name, const Value& value);
 
     // The values an engine of DELAYNUM takes.
-    Tuning resolve(int32_t delayNum) const;
+    Tuning resolve(int32_t delayNum) const { return run_.forDelay(delayNum); }
 
     // The key's value, or nothing when it depends on the delay (a buffer length neither the file nor a caller set).
     std::optional<Value> get(const std::string& name) const;
 
-    // A whole tuning file: every key, but for buffer lengths left to the delay.
-    std::string xml() const;
-
-    const std::string& path() const { return path_; }
-    const std::string& fileText() const { return fileText_; }
-    const std::vector<std::pair<std::string, Value>>& overrides() const { return overrides_; }
-
-    // For pickling: the file's text, its path and the keys set over it.
-    static PyTuning restore(std::string fileText, std::string path, std::vector<std::pair<std::string, Value>> set);
+    // A tuning file an engine reads back to the same values for every delay.
+    std::string xml() const { return run_.fileText(); }
+    const std::string& path() const { return run_.path(); }
+    void setPath(std::string path) { run_.setPath(std::move(path)); }
+    const replay::RunTuning& run() const { return run_; }
 
 private:
-    std::string fileText_;  // empty: no file
-    std::string path_;
-    std::vector<std::pair<std::string, Value>> overrides_;
-};
+    static PyTuning checked(replay::RunTuning run, const std::string& name);
 
-// Raised for a tuning file the engine would not take.
-class TuningError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
+    replay::RunTuning run_;
 };
 
 // The key by name; throws std::out_of_range naming the keys.

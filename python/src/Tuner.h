@@ -47,9 +47,6 @@ TuneAnswer runTuneRequest(const TuneRequest& request);
 replay::CaptureFigures captureFiguresUnder(const replay::Stream& stream, const std::string& text, int32_t delay,
                                            std::optional<int32_t> streamType);
 
-// The file names without folder and extension, made unique with "-2", "-3", ...
-std::vector<std::string> captureLabels(const std::vector<std::string>& paths);
-
 }  // namespace lunavel::python
 
 #endif  // LUNAVEL_PYTHON_TUNER_H

@@ -108,7 +108,7 @@ def test_bad_rows_and_engines():
     frames["event"][5] = 7
     with pytest.raises(ValueError, match=r"frames\[5\]: event must be"):
         lunavel.Engine().run(frames)
-    with pytest.raises(ValueError, match="must be 0 or more"):
+    with pytest.raises(lunavel.RunError, match="no engine can be built for delayNum -1: the library refuses it"):
         lunavel.Engine(delay=-1)
     with pytest.raises(TypeError, match="whole number"):
         lunavel.Engine(delay=1.5)

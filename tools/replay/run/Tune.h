@@ -65,6 +65,10 @@ TuneOutcome runTune(const std::vector<TuneCapture>& captures, const TuneSpace& s
 Trial evaluateTuning(const std::vector<TuneCapture>& captures, const TuneSpace& space,
                      const std::vector<std::size_t>& tuning, const TuneSettings& settings);
 
+// One capture under TUNING, as the search runs every capture: engines of DELAYNUM without their frame lines.
+CaptureFigures searchFigures(const Stream& stream, const RunTuning& tuning, int32_t delayNum,
+                             std::optional<int32_t> streamType);
+
 // A trial of TUNING from the figures of every capture under it.
 Trial scoredTrial(const std::vector<TuneCapture>& captures, const TuneSpace& space,
                   const std::vector<std::size_t>& tuning, std::vector<CaptureFigures> figures,
