@@ -20,8 +20,9 @@ struct Loaded {
 
 #ifdef LUNAVEL_REPLAY_VIDEO_MODULE
 // Beside the running program first (the tool and its module as the build puts them), then where the installed
-// program has it, from the program's own folder, then where the build put it (test programs run from other
-// folders).
+// program has it, from the program's own folder, then beside the shared object that holds this code when that is
+// not the program (the Python package holds its own copy), then where the build put it (test programs run from
+// other folders).
 std::vector<std::string> candidates() {
     std::vector<std::string> paths;
     char self[PATH_MAX];
@@ -32,8 +33,6 @@ std::vector<std::string> candidates() {
         paths.push_back(folder + "lunavel-replay-video.so");
         paths.push_back(folder + LUNAVEL_REPLAY_VIDEO_MODULE_FROM_PROGRAM "/lunavel-replay-video.so");
     }
-    // Beside the shared object that holds this code, when that is not the program: the Python module's package
-    // holds its own copy.
     static const char anchor = 0;
     Dl_info holder;
     if (dladdr(&anchor, &holder) != 0 && holder.dli_fname != nullptr) {
