@@ -196,7 +196,8 @@ PYBIND11_MODULE(_lunavel, m) {
     using namespace lunavel::python;
     m.doc() = "The crop-window smoothing engine and lunavel-replay's readers, replay, tuner and report";
 
-    // Engines log every call; Python has no log reader, so their lines are refused before they are formatted.
+    // Python has no log reader: the lines engines log when built are refused before they are formatted (their
+    // per-frame lines are skipped: RunConfig::frameLines).
     replay::installLogRouter();
     __android_log_set_minimum_priority(ANDROID_LOG_WARN);
 
