@@ -127,3 +127,26 @@ def test_a_rerun_redoes_only_what_is_missing_or_incomplete(tmp_path):
     assert third.returncode == 0, stderr
     assert "already done" not in stdout
     assert all(row["b.heldPercent"] for row in rows_of(out))
+
+
+def test_the_index_puts_the_worst_first_and_names_what_changed_most():
+    from lunavel import _corpus_index, _lunavel
+
+    rule = _lunavel.tune_rule()
+
+    def row(name, inside, away=0, distance=1.0, status="ok", held=(50.0, 50.0)):
+        a = {"insidePercent": 100.0, "longestAwayHold": 0, "heldPercent": held[0], "meanDistance": 1.0}
+        b = {"insidePercent": inside, "longestAwayHold": away, "heldPercent": held[1], "meanDistance": distance}
+        return {"capture": name, "path": name, "track": None, "status": status, "error": "bad" if status != "ok" else "",
+                "frames": 10, "figures_a": a, "figures_b": b}
+
+    rows = [row("fine", 100.0), row("far", 100.0, distance=9.0), row("away", 100.0, away=rule["maxAway"] + 1),
+            row("outside", 90.0), row("broken", 0.0, status="failed")]
+    order = [r["capture"] for r in _corpus_index.worst_first(rows, True, rule)]
+    assert order == ["broken", "outside", "away", "far", "fine"]
+    moved = _corpus_index.changed_most(row("x", 100.0, distance=4.0, held=(50.0, 80.0)), ["heldPercent", "meanDistance"])
+    assert [name for name, _, _ in moved] == ["meanDistance", "heldPercent"]
+    page = _corpus_index.index_html(_corpus_index.worst_first(rows, True, rule), True, ["meanDistance"], rule, "A", "B")
+    assert page.index(">broken<") < page.index(">outside<") < page.index(">fine<")
+    assert "meanDistance 1 &rarr; 9" in page
+    assert "captures/fine/report.html" in page and "captures/broken/report.html" not in page
