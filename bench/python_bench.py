@@ -67,8 +67,8 @@ def engine_vs_tool(tool, frames_count, repeat, work):
     print(f"\n{frames_count:,} frames, delay 2, default tuning (median of {repeat}):\n")
     print("| what | s | ns/frame |\n|---|---|---|")
     for label, seconds in [
-        ("Engine.run (frames in memory, GIL released, log lines refused)", engine),
-        ("lunavel.replay (the tool's runner and figures, frames in memory)", replay),
+        ("Engine.run (frames in memory, GIL released, per-frame log lines skipped)", engine),
+        ("lunavel.replay (the tool's runner and figures, frames in memory, lines skipped)", replay),
         ("lunavel.read_capture of the CSV (the tool's reader)", read),
         ("lunavel-replay --input CSV (read, replay with its log lines formatted, write results.csv, plot, report)",
          whole),

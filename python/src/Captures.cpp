@@ -46,6 +46,8 @@ replay::RunResult runCapture(const replay::Stream& stream, const PyTuning& tunin
                              std::optional<int32_t> streamType) {
     replay::RunConfig config;
     config.tuning = tuning.run();
+    // Nobody reads the lines in Python.
+    config.frameLines = false;
     config.delay = delay;
     config.streamType = streamType;
     return replay::runStream(stream, config);
