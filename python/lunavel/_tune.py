@@ -4,13 +4,12 @@ import csv
 import dataclasses
 import io
 import os
-import tempfile
 
 import numpy as np
 
 from . import _lunavel
 from ._frames import as_frames
-from ._tuning import Tuning
+from ._tuning import Tuning, as_tuning
 
 
 @dataclasses.dataclass
@@ -91,23 +90,10 @@ def tune(captures, still=None, delay=0, budget=None, tuning=None, max_away=None,
     captures = list(captures)
     items = _captures(captures)
     flags = _still(still, captures, items)
-    scratch = None
-    if isinstance(tuning, (str, os.PathLike)):
-        tuning = Tuning.from_file(tuning)  # refused here by name, where the tool would warn and take the defaults
-    if isinstance(tuning, Tuning):
-        if tuning.path and tuning == Tuning.from_file(tuning.path):
-            tuning = tuning.path
-        else:
-            scratch = tempfile.NamedTemporaryFile("w", suffix=".xml", delete=False)
-            scratch.write(tuning.to_xml())
-            scratch.close()
-            tuning = scratch.name
-    try:
-        out = _lunavel.tune(items, flags, os.fspath(tuning) if tuning else "", delay, stream_type, budget,
-                            max_away, per_axis, threads)
-    finally:
-        if scratch is not None:
-            os.unlink(scratch.name)
+    if tuning is not None:
+        # A file the engine would not take is refused here by name; the tool warns and takes the defaults.
+        tuning = as_tuning(tuning)._t
+    out = _lunavel.tune(items, flags, tuning, delay, stream_type, budget, max_away, per_axis, threads)
     trials = [{k: _number(v) for k, v in row.items()} for row in csv.DictReader(io.StringIO(out["table"]))]
     return TuneResult(
         tuning=Tuning._wrap(_lunavel._Tuning.from_text(out["xml"])),
@@ -177,9 +163,9 @@ def tune_corpus(captures, args, start, progress):
             n = len(shared)
             return [results[i * n:(i + 1) * n] for i in range(len(tunings))]
 
-        base = start.path or ""
         try:
-            out = _lunavel.tune([(c.path, f) for c, f in zip(captures, frames)], flags, base, delay, args.stream_type, args.budget,
+            out = _lunavel.tune([(c.path, f) for c, f in zip(captures, frames)], flags,
+                                start._t if args.tuning else None, delay, args.stream_type, args.budget,
                                 None, False, None, evaluate)
         except ValueError as error:
             print(f"lunavel corpus: {error}", file=sys.stderr)

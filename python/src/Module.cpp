@@ -319,7 +319,7 @@ PYBIND11_MODULE(_lunavel, m) {
 
     m.def(
         "tune",
-        [](const py::list& captures, const std::vector<bool>& still, const std::string& basePath,
+        [](const py::list& captures, const std::vector<bool>& still, const std::optional<PyTuning>& base,
            std::optional<int32_t> delay, std::optional<int32_t> streamType, std::optional<int32_t> budget,
            std::optional<int32_t> maxAway, bool perAxis, std::optional<int32_t> threads, const py::object& evaluate) {
             // Each capture is (path, track) to read, or (name, frames array).
@@ -330,7 +330,9 @@ PYBIND11_MODULE(_lunavel, m) {
             }
             request.labels = replay::captureLabels(names);
             request.still = still;
-            request.basePath = basePath;
+            if (base) {
+                request.base = base->run();
+            }
             request.delay = delay;
             request.streamType = streamType;
             request.budget = budget;
@@ -384,7 +386,7 @@ PYBIND11_MODULE(_lunavel, m) {
             out["labels"] = request.labels;
             return out;
         },
-        py::arg("captures"), py::arg("still"), py::arg("base_path"), py::arg("delay"), py::arg("stream_type"),
+        py::arg("captures"), py::arg("still"), py::arg("base"), py::arg("delay"), py::arg("stream_type"),
         py::arg("budget"), py::arg("max_away"), py::arg("per_axis"), py::arg("threads"),
         py::arg("evaluate") = py::none());
 

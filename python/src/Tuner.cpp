@@ -20,7 +20,6 @@ void checkTuneRequest(const TuneRequest& request) {
     replay::Options options;
     options.tune = true;
     options.inputs = request.labels;
-    options.tuning = request.basePath;
     options.delay = request.delay;
     options.budget = request.budget;
     options.maxAway = request.maxAway;
@@ -39,7 +38,7 @@ TuneAnswer runTuneRequest(const TuneRequest& request) {
     if (request.maxAway) {
         settings.rule.maxAway = static_cast<std::size_t>(*request.maxAway);
     }
-    settings.base = replay::RunTuning::fromFile(request.basePath);
+    settings.base = request.base.value_or(replay::RunTuning{});
     settings.streamType = request.streamType;
     if (request.budget) {
         settings.budget = static_cast<std::size_t>(*request.budget);
@@ -64,7 +63,7 @@ TuneAnswer runTuneRequest(const TuneRequest& request) {
     const replay::TuneOutcome outcome = replay::runTune(captures, space, settings);
 
     TuneAnswer answer;
-    const std::string startName = request.basePath.empty() ? "default" : "start";
+    const std::string startName = request.base ? "start" : "default";
     answer.summary = replay::tuneReport(outcome, captures, settings.rule, startName);
     answer.table = replay::tuneCsv(outcome, captures, settings.rule);
     answer.xml = replay::tuningOf(space, outcome.trials[outcome.recommended].tuning, settings.base).fileText();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "read/Input.h"
+#include "run/RunTuning.h"
 #include "run/Tune.h"
 
 namespace lunavel::python {
@@ -19,7 +20,8 @@ struct TuneRequest {
     std::vector<replay::Stream> streams;
     std::vector<std::string> labels;  // short and unique
     std::vector<bool> still;
-    std::string basePath;  // the tuning file the search starts from; empty: the built-in defaults
+    // The tuning the search starts from; unset: the built-in defaults.
+    std::optional<replay::RunTuning> base;
     std::optional<int32_t> delay;
     std::optional<int32_t> streamType;
     std::optional<int32_t> budget;

@@ -44,6 +44,9 @@ def test_tune_gives_the_tools_recommendation(tool, tmp_path, settings):
     assert stdout.startswith(result.summary)
     assert len(result.trials) == (tmp_path / "tool" / "tune.csv").read_text().count("\n") - 1
     assert result.tuning == lunavel.Tuning.from_file(tmp_path / "tool" / "pq_smooth.xml")
+    if "start" in settings:
+        # The same start handed over in memory is the same search.
+        assert lunavel.tune(captures, **{**kwargs, "tuning": lunavel.Tuning(settings["start"])}).xml == result.xml
     # The same captures as frames arrays are the same search.
     frames = [lunavel.read_capture(c) for c in captures]
     still = [frames[captures.index(p)] for p in kwargs.get("still", [])] or None
