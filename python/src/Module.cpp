@@ -81,6 +81,17 @@ auto tuningCall(F&& f) -> decltype(f()) {
     }
 }
 
+// F without the GIL; an argument the tool refuses (std::invalid_argument) raises ValueError.
+template <typename F>
+auto withoutGil(F&& f) -> decltype(f()) {
+    try {
+        py::gil_scoped_release release;
+        return f();
+    } catch (const std::invalid_argument& error) {
+        throw py::value_error(error.what());
+    }
+}
+
 py::list tuningKeyTable() {
     py::list keys;
     const PyTuning defaults;
@@ -266,13 +277,7 @@ PYBIND11_MODULE(_lunavel, m) {
     m.def(
         "read_capture",
         [](const std::string& path, const std::optional<std::string>& track) {
-            ReadCapture capture;
-            try {
-                py::gil_scoped_release release;
-                capture = readCapture(path, track);
-            } catch (const std::invalid_argument& error) {
-                throw py::value_error(error.what());
-            }
+            const ReadCapture capture = withoutGil([&] { return readCapture(path, track); });
             return py::make_tuple(framesOfStream(capture.stream), capture.stream.name, capture.stream.format);
         },
         py::arg("path"), py::arg("track") = py::none());
@@ -299,13 +304,7 @@ PYBIND11_MODULE(_lunavel, m) {
            const std::string& labelA, const std::optional<PyTuning>& tuningB, const std::string& labelB,
            std::optional<int32_t> delay, std::optional<int32_t> streamType, const std::string& folder) {
             CorpusTask task{path, track, tuningA, labelA, tuningB, labelB, delay, streamType, folder};
-            CorpusOutcome outcome;
-            try {
-                py::gil_scoped_release release;
-                outcome = runCorpusTask(task);
-            } catch (const std::invalid_argument& error) {
-                throw py::value_error(error.what());
-            }
+            const CorpusOutcome outcome = withoutGil([&] { return runCorpusTask(task); });
             py::dict out;
             out["name"] = outcome.name;
             out["format"] = outcome.format;
@@ -353,24 +352,20 @@ PYBIND11_MODULE(_lunavel, m) {
                     return out;
                 };
             }
-            TuneAnswer answer;
-            try {
+            withoutGil([&] {
                 checkTuneRequest(request);
-                for (std::size_t i = 0; i < captures.size(); ++i) {
-                    const py::tuple c = captures[i].cast<py::tuple>();
-                    if (py::isinstance<py::array>(c[1])) {
-                        request.streams.push_back(streamOfFrames(c[1].cast<py::array>(), names[i]));
-                    } else {
-                        const std::optional<std::string> track = c[1].cast<std::optional<std::string>>();
-                        py::gil_scoped_release release;
-                        request.streams.push_back(readCapture(names[i], track).stream);
-                    }
+                return 0;
+            });
+            for (std::size_t i = 0; i < captures.size(); ++i) {
+                const py::tuple c = captures[i].cast<py::tuple>();
+                if (py::isinstance<py::array>(c[1])) {
+                    request.streams.push_back(streamOfFrames(c[1].cast<py::array>(), names[i]));
+                } else {
+                    const std::optional<std::string> track = c[1].cast<std::optional<std::string>>();
+                    request.streams.push_back(withoutGil([&] { return readCapture(names[i], track).stream; }));
                 }
-                py::gil_scoped_release release;
-                answer = runTuneRequest(request);
-            } catch (const std::invalid_argument& error) {
-                throw py::value_error(error.what());
             }
+            const TuneAnswer answer = withoutGil([&] { return runTuneRequest(request); });
             py::dict out;
             out["xml"] = answer.xml;
             out["table"] = answer.table;
