@@ -80,7 +80,7 @@ def tune(captures, still=None, delay=0, budget=None, tuning=None, max_away=None,
          stream_type=None):
     """Searches tunings over CAPTURES as lunavel-replay --tune does, with its objective: a TuneResult.
 
-    CAPTURES are paths of device logs or CSVs, (video path, track spec) pairs, or frames arrays. STILL lists those
+    CAPTURES are paths of device logs or CSVs, (video path, track request) pairs, or frames arrays. STILL lists those
     in which the subject stands (default: every capture counts as still and as moving). DELAY is the look-ahead
     the host allows (0 to 100), BUDGET the most tunings tried (default 4000), TUNING the tuning file (or Tuning)
     the search starts from, MAX_AWAY the longest hold with the subject outside the central half (default 5),

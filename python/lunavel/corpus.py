@@ -41,7 +41,7 @@ class CorpusError(Exception):
 
 
 class Capture:
-    """One capture of the corpus: a file, and for a video the track spec."""
+    """One capture of the corpus: a file, and for a video the track request."""
 
     def __init__(self, path, track=None):
         self.path = os.path.abspath(path)
@@ -72,7 +72,7 @@ def _read_list(path, default_track):
                 except ValueError as error:
                     raise CorpusError(f"{path}:{number}: {error}") from None
                 if len(words) > 2:
-                    raise CorpusError(f"{path}:{number}: a line holds a capture and at most its track spec")
+                    raise CorpusError(f"{path}:{number}: a line holds a capture and at most its track request")
                 captures.append(
                     Capture(os.path.join(folder, words[0]), words[1] if len(words) > 1 else default_track)
                 )
@@ -83,7 +83,7 @@ def _read_list(path, default_track):
 
 def collect(inputs, default_track=None):
     """The captures that INPUTS name, each once, in order: files, folders (searched through, list files
-    included) and list files (NAME.list: a capture per line, its track spec after it, paths relative to the
+    included) and list files (NAME.list: a capture per line, its track request after it, paths relative to the
     list)."""
     captures = []
     for item in inputs:
@@ -133,7 +133,7 @@ def run_capture(capture, folder, settings):
     _lunavel.remove_stale_outputs(folder)
     try:
         if capture.is_video and not capture.track:
-            raise CorpusError("a video needs a track spec (--track, or after its name in a list file)")
+            raise CorpusError("a video needs a track request (--track, or after its name in a list file)")
         done = _lunavel.run_corpus_task(
             capture.path,
             capture.track,
@@ -260,12 +260,12 @@ def main(argv=None):
     )
     parser.add_argument("inputs", nargs="+", metavar="INPUT",
                         help="a capture, a folder of captures, or a list file (NAME.list: a capture per line, "
-                        "a video's track spec after it)")
+                        "a video's track request after it)")
     parser.add_argument("--out", required=True, metavar="DIR", help="output folder")
     parser.add_argument("--tuning", metavar="A.xml", help="the tuning (default: the built-in defaults)")
     parser.add_argument("--compare-tuning", metavar="B.xml", help="a second tuning, run beside the first")
-    parser.add_argument("--track", metavar="SPEC",
-                        help="track spec for videos that a list file gives none: box=X,Y,W,H[@FRAME] or faces")
+    parser.add_argument("--track", metavar="REQUEST",
+                        help="what to track in videos that a list file gives no request for: box=X,Y,W,H[@FRAME] or faces")
     parser.add_argument("--delay", type=int, help="delayNum (default: a log's, else 0)")
     parser.add_argument("--stream-type", type=int, help="streamType (default: a log's, else 0)")
     where = parser.add_mutually_exclusive_group()
