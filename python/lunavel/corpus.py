@@ -130,6 +130,10 @@ def run_capture(capture, folder, settings):
     capture's row; a capture that fails is a row with its error, never an exception."""
     row = {"capture": capture.id, "path": capture.path, "track": capture.track, "key": settings_key(settings)}
     os.makedirs(folder, exist_ok=True)
+    # Nothing of an earlier run may pass for this one's: its mark goes first, its outputs and dead temporaries next.
+    done_file = os.path.join(folder, DONE_FILE)
+    if os.path.exists(done_file):
+        os.unlink(done_file)
     _lunavel.remove_stale_outputs(folder)
     try:
         if capture.is_video and not capture.track:
@@ -150,7 +154,7 @@ def run_capture(capture, folder, settings):
     except Exception as error:  # the capture's failure is its row
         row.update(status="failed", error=str(error) or type(error).__name__, frames=None, figures_a=None,
                    figures_b=None)
-    write_atomic(os.path.join(folder, DONE_FILE), json.dumps(row, indent=1, allow_nan=True))
+    write_atomic(done_file, json.dumps(row, indent=1, allow_nan=True))
     return row
 
 
