@@ -7,7 +7,8 @@ cd "$LUNAVEL_ROOT"
 
 lunavel_apt_install build-essential cmake libgtest-dev libgmock-dev libbenchmark-dev libtinyxml2-dev \
     android-liblog-dev pkg-config libopencv-dev libopencv-contrib-dev opencv-data opencv-doc chromium libavcodec-dev \
-    libavformat-dev libavutil-dev emscripten
+    libavformat-dev libavutil-dev pybind11-dev python3-dev python3-numpy python3-distributed python3-psutil \
+    python3-pytest emscripten
 lunavel_comma_locale
 
 echo "== native build and tests"

@@ -11,7 +11,7 @@ lunavel_apt_install build-essential cmake valgrind libgtest-dev libgmock-dev lib
 
 echo "-- valgrind memcheck: the whole suite"
 cmake -S . -B build/valgrind -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUNAVEL_WERROR=ON -DLUNAVEL_BUILD_BENCH=OFF \
-    -DLUNAVEL_PAGE_ENGINE=OFF
+    -DLUNAVEL_BUILD_PYTHON=OFF -DLUNAVEL_PAGE_ENGINE=OFF
 cmake --build build/valgrind -j "$(lunavel_jobs)"
 options="--error-exitcode=1 --leak-check=full --show-leak-kinds=definite,indirect,possible"
 options+=" --errors-for-leak-kinds=definite,indirect,possible --track-origins=yes"

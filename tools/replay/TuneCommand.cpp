@@ -27,8 +27,9 @@ bool sameFile(const std::string& a, const std::string& b) {
     return std::filesystem::equivalent(a, b, ec);
 }
 
-// The file names without folder and extension, made unique with "-2", "-3", ...
-std::vector<std::string> labels(const std::vector<std::string>& paths) {
+}  // namespace
+
+std::vector<std::string> captureLabels(const std::vector<std::string>& paths) {
     std::vector<std::string> out;
     for (const std::string& path : paths) {
         const std::string stem = std::filesystem::path(path).stem().string();
@@ -40,8 +41,6 @@ std::vector<std::string> labels(const std::vector<std::string>& paths) {
     }
     return out;
 }
-
-}  // namespace
 
 void checkTuneOptions(const Options& options) {
     if (!options.tune) {
@@ -94,7 +93,7 @@ int runTuneCommand(const Options& options, const RunTuning& base) {
     }
 
     std::vector<TuneCapture> captures;
-    const std::vector<std::string> names = labels(options.inputs);
+    const std::vector<std::string> names = captureLabels(options.inputs);
     for (std::size_t i = 0; i < options.inputs.size(); ++i) {
         TuneCapture capture;
         capture.stream = loadInput(options.inputs[i], options.geometry);

@@ -16,6 +16,21 @@ struct RunTuning::File {
     // The file's bytes, for the tuning files written from it.
     std::string text;
     std::string problem;
+
+    // Whether the document, loaded with ERROR, has its <Smooth> root; otherwise `problem` says why not.
+    bool take(tinyxml2::XMLError error) {
+        if (error != tinyxml2::XML_SUCCESS) {
+            problem = std::string("does not load as XML (") + tinyxml2::XMLDocument::ErrorIDToName(error) + ")";
+        } else if (doc.FirstChildElement("Smooth") == nullptr) {
+            problem = "has no top-level <Smooth> element";
+        } else {
+            hasRoot = true;
+            // tinyxml2 finishes a node's text on its first read, in place: read every node that the engines'
+            // reads visit once here, so that the threads of a sweep or a search only ever read it.
+            readTuningDocument(doc, 0);
+        }
+        return hasRoot;
+    }
 };
 
 namespace {
@@ -49,18 +64,20 @@ RunTuning RunTuning::fromFile(const std::string& path) {
     }
     tuning.path_ = path;
     auto file = std::make_shared<File>();
-    const tinyxml2::XMLError error = file->doc.LoadFile(path.c_str());
-    if (error != tinyxml2::XML_SUCCESS) {
-        file->problem = std::string("does not load as XML (") + tinyxml2::XMLDocument::ErrorIDToName(error) + ")";
-    } else if (file->doc.FirstChildElement("Smooth") == nullptr) {
-        file->problem = "has no top-level <Smooth> element";
-    } else {
-        file->hasRoot = true;
-        // tinyxml2 finishes a node's text on its first read, in place: read every node that the engines' reads
-        // visit once here, so that the threads of a sweep or a search only ever read it.
-        readTuningDocument(file->doc, 0);
+    if (file->take(file->doc.LoadFile(path.c_str()))) {
         std::ifstream in(path, std::ios::binary);
         file->text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    tuning.file_ = std::move(file);
+    return tuning;
+}
+
+RunTuning RunTuning::fromText(std::string text, std::string name) {
+    RunTuning tuning;
+    tuning.path_ = std::move(name);
+    auto file = std::make_shared<File>();
+    if (file->take(file->doc.Parse(text.data(), text.size()))) {
+        file->text = std::move(text);
     }
     tuning.file_ = std::move(file);
     return tuning;

@@ -22,6 +22,9 @@ public:
     // leaves the defaults, and problem() says why.
     static RunTuning fromFile(const std::string& path);
 
+    // A tuning file's TEXT, read as fromFile reads a file; NAME stands for the file in messages.
+    static RunTuning fromText(std::string text, std::string name);
+
     // The file it was read from, or the one written for it (sweeps); empty for none.
     const std::string& path() const { return path_; }
     void setPath(std::string path) { path_ = std::move(path); }

@@ -24,7 +24,52 @@ std::string megabytes(double bytes) {
     return text;
 }
 
+std::string tuningName(const RunConfig& config) {
+    return config.tuning.path().empty() ? std::string("the tuning") : config.tuning.path();
+}
+
 }  // namespace
+
+std::unique_ptr<SmoothInterface> buildEngine(const AlgoInfo& algo, const RunConfig& config) {
+    if (!Smooth::isBuildable(&algo)) {
+        throw RunError("no engine can be built for delayNum " + std::to_string(algo.delayNum) +
+                       ": the library refuses it (it must be 0 or more, and 2 x delayNum + 1 must fit 32 bits)");
+    }
+    EngineOptions options;
+    options.tuning = config.tuning.forDelay(algo.delayNum);
+    options.recorderEnabled = config.dump;
+    options.frameLines = config.frameLines;
+    if (config.dump) {
+        options.recorderFolder = config.dumpFolder;
+    }
+    const int32_t bufferLen = options.tuning->bufferLength(algo.delayNum);
+    const double bytes = engineBytes(bufferLen);
+    // A length that is not the default for the delay is the tuning's own.
+    const bool tuned = bufferLen != Tuning::defaults(algo.delayNum).bufferLength(algo.delayNum);
+    // Made only for a message: a sweep or a search builds many engines.
+    const auto what = [&] {
+        return (tuned ? std::string(bufferLengthKey(algo.delayNum).element) + " in " + tuningName(config) +
+                            " gives the engine for delayNum " + std::to_string(algo.delayNum)
+                      : "delayNum " + std::to_string(algo.delayNum) + " gives the engine (2 x delayNum + 1 frames)") +
+               " a buffer of " + std::to_string(bufferLen) + " frames";
+    };
+    if (bytes > static_cast<double>(kLargestEngineBytes)) {
+        throw RunError(what() + ", which would need about " + megabytes(bytes) +
+                       " for its frames and kernel; the tool builds engines of up to " +
+                       megabytes(static_cast<double>(kLargestEngineBytes)));
+    }
+    std::unique_ptr<SmoothInterface> engine;
+    try {
+        engine = createSmooth(&algo, options);
+    } catch (const std::bad_alloc&) {
+        engine.reset();
+    }
+    if (!engine) {
+        // The library refuses an engine whose buffer it cannot allocate.
+        throw RunError(what() + ": out of memory for them and its kernel (about " + megabytes(bytes) + ")");
+    }
+    return engine;
+}
 
 class EngineRun {
 public:
@@ -42,43 +87,7 @@ public:
         if (config_.streamType) {
             algo.streamType = *config_.streamType;
         }
-        if (!Smooth::isBuildable(&algo)) {
-            throw RunError("no engine can be built for delayNum " + std::to_string(algo.delayNum) +
-                           ": the library refuses it (it must be 0 or more, and 2 x delayNum + 1 must fit 32 bits)");
-        }
-        EngineOptions options;
-        options.tuning = config_.tuning.forDelay(algo.delayNum);
-        options.recorderEnabled = config_.dump;
-        options.frameLines = config_.frameLines;
-        if (config_.dump) {
-            options.recorderFolder = config_.dumpFolder;
-        }
-        const int32_t bufferLen = options.tuning->bufferLength(algo.delayNum);
-        const double bytes = engineBytes(bufferLen);
-        // A length that is not the default for the delay is the tuning's own.
-        const bool tuned = bufferLen != Tuning::defaults(algo.delayNum).bufferLength(algo.delayNum);
-        // Made only for a message: a sweep or a search builds many engines.
-        const auto what = [&] {
-            return (tuned
-                        ? std::string(bufferLengthKey(algo.delayNum).element) + " in " + tuningName() +
-                              " gives the engine for delayNum " + std::to_string(algo.delayNum)
-                        : "delayNum " + std::to_string(algo.delayNum) + " gives the engine (2 x delayNum + 1 frames)") +
-                   " a buffer of " + std::to_string(bufferLen) + " frames";
-        };
-        if (bytes > static_cast<double>(kLargestEngineBytes)) {
-            throw RunError(what() + ", which would need about " + megabytes(bytes) +
-                           " for its frames and kernel; the tool builds engines of up to " +
-                           megabytes(static_cast<double>(kLargestEngineBytes)));
-        }
-        try {
-            engine_ = createSmooth(&algo, options);
-        } catch (const std::bad_alloc&) {
-            engine_.reset();
-        }
-        if (!engine_) {
-            // The library refuses an engine whose buffer it cannot allocate.
-            throw RunError(what() + ": out of memory for them and its kernel (about " + megabytes(bytes) + ")");
-        }
+        engine_ = buildEngine(algo, config_);
         smooth_ = dynamic_cast<const Smooth*>(engine_.get());
         const SmoothView view = smooth_->view();
         engines_.push_back(EngineRecord{view.algoInfo, view.tuning, view.bufferLen});
@@ -101,10 +110,6 @@ public:
     }
 
 private:
-    std::string tuningName() const {
-        return config_.tuning.path().empty() ? std::string("the tuning") : config_.tuning.path();
-    }
-
     const RunConfig& config_;
     std::vector<EngineRecord>& engines_;
     CallLog calls_;

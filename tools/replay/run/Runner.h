@@ -80,6 +80,11 @@ public:
 // more is refused by name before the engine is built.
 inline constexpr std::size_t kLargestEngineBytes = std::size_t{1} << 30;
 
+// An engine for ALGO as the runs build them: CONFIG's tuning for its delay, its recorder and its frame lines as
+// CONFIG says. Throws RunError naming the cause when the library refuses ALGO, when the engine's buffer would take
+// more than kLargestEngineBytes, or when it cannot be allocated.
+std::unique_ptr<SmoothInterface> buildEngine(const AlgoInfo& algo, const RunConfig& config);
+
 // Runs events one at a time, as they are read. The log lines of the engines go to the calling thread's log
 // sink. Throws RunError when an engine cannot be built.
 class StreamRunner {

@@ -119,18 +119,34 @@ std::vector<std::vector<std::size_t>> around(const TuneSpace& space, const std::
 
 }  // namespace
 
+CaptureFigures searchFigures(const Stream& stream, const RunTuning& tuning, int32_t delayNum,
+                             std::optional<int32_t> streamType) {
+    RunConfig config;
+    config.tuning = tuning;
+    config.delay = delayNum;
+    config.streamType = streamType;
+    config.frameLines = false;
+    return captureFigures(runForFigures(stream, config, false).summary);
+}
+
 Trial evaluateTuning(const std::vector<TuneCapture>& captures, const TuneSpace& space,
                      const std::vector<std::size_t>& tuning, const TuneSettings& settings) {
-    RunConfig config;
-    config.tuning = tuningOf(space, tuning, settings.base);
-    config.delay = space.delayNum;
-    config.streamType = settings.streamType;
-    config.frameLines = false;
+    const RunTuning run = tuningOf(space, tuning, settings.base);
+    std::vector<CaptureFigures> figures;
+    for (const TuneCapture& capture : captures) {
+        figures.push_back(searchFigures(capture.stream, run, space.delayNum, settings.streamType));
+    }
+    return scoredTrial(captures, space, tuning, std::move(figures), settings);
+}
+
+Trial scoredTrial(const std::vector<TuneCapture>& captures, const TuneSpace& space,
+                  const std::vector<std::size_t>& tuning, std::vector<CaptureFigures> figures,
+                  const TuneSettings& settings) {
     Trial trial;
     trial.tuning = tuning;
+    trial.figures = std::move(figures);
     std::vector<bool> still;
     for (const TuneCapture& capture : captures) {
-        trial.figures.push_back(captureFigures(runForFigures(capture.stream, config, false).summary));
         still.push_back(capture.still);
     }
     trial.score = scoreOf(trial.figures, still, settings.rule, changedKeys(space, tuning));
@@ -171,8 +187,16 @@ TuneOutcome runTune(const std::vector<TuneCapture>& captures, const TuneSpace& s
         PoolWork work;
         work.tasks = fresh.size();
         work.threads = settings.threads;
+        std::vector<std::vector<CaptureFigures>> evaluated;
+        if (settings.evaluateRound) {
+            evaluated = settings.evaluateRound(fresh);
+            work.threads = 1;
+        }
         work.run = [&](uint64_t i) {
-            Trial trial = evaluateTuning(captures, space, fresh[static_cast<std::size_t>(i)], settings);
+            const std::vector<std::size_t>& tuning = fresh[static_cast<std::size_t>(i)];
+            Trial trial = settings.evaluateRound ? scoredTrial(captures, space, tuning,
+                                                               evaluated.at(static_cast<std::size_t>(i)), settings)
+                                                 : evaluateTuning(captures, space, tuning, settings);
             trial.round = round;
             outcome.trials[first + static_cast<std::size_t>(i)] = std::move(trial);
         };

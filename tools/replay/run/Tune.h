@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,10 @@ struct TuneSettings {
     std::size_t budget = 4000;  // tunings tried, the starting one included
     std::size_t threads = 0;    // 0: one per core
     bool progress = false;      // on standard error
+    // Evaluates each round elsewhere (a cluster): for every tuning of the round, in order, the figures of every
+    // capture under it. Unset: the search's own threads run the captures.
+    std::function<std::vector<std::vector<CaptureFigures>>(const std::vector<std::vector<std::size_t>>& tunings)>
+        evaluateRound;
 };
 
 struct Trial {
@@ -59,6 +64,15 @@ TuneOutcome runTune(const std::vector<TuneCapture>& captures, const TuneSpace& s
 // One tuning over every capture, its engines handed the tuning in memory.
 Trial evaluateTuning(const std::vector<TuneCapture>& captures, const TuneSpace& space,
                      const std::vector<std::size_t>& tuning, const TuneSettings& settings);
+
+// One capture under TUNING, as the search runs every capture: engines of DELAYNUM without their frame lines.
+CaptureFigures searchFigures(const Stream& stream, const RunTuning& tuning, int32_t delayNum,
+                             std::optional<int32_t> streamType);
+
+// A trial of TUNING from the figures of every capture under it.
+Trial scoredTrial(const std::vector<TuneCapture>& captures, const TuneSpace& space,
+                  const std::vector<std::size_t>& tuning, std::vector<CaptureFigures> figures,
+                  const TuneSettings& settings);
 
 // The search's order: by score (ranksBefore), equal scores by their value indices, lower first.
 bool trialBefore(const Trial& a, const Trial& b);

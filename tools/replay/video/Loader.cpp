@@ -20,8 +20,9 @@ struct Loaded {
 
 #ifdef LUNAVEL_REPLAY_VIDEO_MODULE
 // Beside the running program first (the tool and its module as the build puts them), then where the installed
-// program has it, from the program's own folder, then where the build put it (test programs run from other
-// folders).
+// program has it, from the program's own folder, then beside the shared object that holds this code when that is
+// not the program (the Python package holds its own copy), then where the build put it (test programs run from
+// other folders).
 std::vector<std::string> candidates() {
     std::vector<std::string> paths;
     char self[PATH_MAX];
@@ -31,6 +32,13 @@ std::vector<std::string> candidates() {
         folder.erase(folder.find_last_of('/') + 1);
         paths.push_back(folder + "lunavel-replay-video.so");
         paths.push_back(folder + LUNAVEL_REPLAY_VIDEO_MODULE_FROM_PROGRAM "/lunavel-replay-video.so");
+    }
+    static const char anchor = 0;
+    Dl_info holder;
+    if (dladdr(&anchor, &holder) != 0 && holder.dli_fname != nullptr) {
+        std::string folder(holder.dli_fname);
+        folder.erase(folder.find_last_of('/') + 1);
+        paths.push_back(folder + "lunavel-replay-video.so");
     }
     paths.push_back(LUNAVEL_REPLAY_VIDEO_MODULE);
     return paths;
