@@ -124,7 +124,7 @@ def tune_corpus(captures, args, start, progress):
     import sys
 
     from ._files import write_atomic
-    from .corpus import _client
+    from ._cluster import connect
     from ._progress import ProgressBar
 
     unknown = [s for s in args.still if not any(_same(s, c.path) for c in captures)]
@@ -132,7 +132,7 @@ def tune_corpus(captures, args, start, progress):
         print(f"lunavel corpus: --still {unknown[0]}: not one of the captures", file=sys.stderr)
         return 2
     flags = [not args.still or any(_same(s, c.path) for s in args.still) for c in captures]
-    client, cluster = _client(args.workers or os.cpu_count() or 1, args.scheduler)
+    client, cluster = connect(args.workers or os.cpu_count() or 1, args.scheduler)
     try:
         futures = [client.submit(_read_frames, c, pure=False) for c in captures]
         frames, failed = [], []

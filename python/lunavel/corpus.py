@@ -20,6 +20,7 @@ import sys
 import time
 
 from . import _lunavel
+from ._cluster import connect
 from ._corpus_index import index_html, worst_first
 from ._files import write_atomic
 from ._progress import ProgressBar
@@ -203,15 +204,6 @@ def _number(value):
     return repr(float(value))
 
 
-def _client(workers, scheduler):
-    from distributed import Client, LocalCluster
-
-    if scheduler:
-        return Client(scheduler), None
-    cluster = LocalCluster(n_workers=workers, threads_per_worker=1, processes=True, dashboard_address=None)
-    return Client(cluster), cluster
-
-
 def run_corpus(captures, out, settings, workers=None, scheduler=None, progress=None, log=sys.stdout):
     """Runs every capture not finished yet; returns the rows of all captures, in the order given."""
     folders = {c.id: os.path.join(out, "captures", c.id) for c in captures}
@@ -232,7 +224,7 @@ def run_corpus(captures, out, settings, workers=None, scheduler=None, progress=N
     elif todo:
         from distributed import as_completed
 
-        client, cluster = _client(workers or os.cpu_count() or 1, scheduler)
+        client, cluster = connect(workers or os.cpu_count() or 1, scheduler)
         try:
             futures = {
                 client.submit(run_capture, c, folders[c.id], settings, key=f"lunavel-capture-{c.id}-{key[:8]}",
