@@ -79,8 +79,8 @@ RunTuning sweepTuning(const RunTuning& base, const std::vector<SweepAxis>& axes,
     RunTuning tuning = base;
     for (std::size_t a = 0; a < axes.size(); ++a) {
         if (const TuningKey* key = findTuningKey(axes[a].name)) {
-            for (const TuningKeySpec* spec : key->specs) {
-                tuning.set(*spec, values[a]);
+            for (const TuningKeySpec* modelKey : key->specs) {
+                tuning.set(*modelKey, values[a]);
             }
         }
     }

@@ -60,14 +60,14 @@ TuneDimension dimensionOf(const TuningKey& key, const Grid& grid, int32_t delayN
     const TuningKeySpec& selected = bufferLengthKey(delayNum);
     const bool delaySelects = std::find(key.specs.begin(), key.specs.end(), &selected) != key.specs.end();
     dimension.specs = delaySelects ? std::vector<const TuningKeySpec*>{&selected} : key.specs;
-    const TuningKeySpec& spec = *dimension.specs.front();
+    const TuningKeySpec& modelKey = *dimension.specs.front();
     Tuning scratch;
     for (const double value : grid.values(delayNum)) {
-        if (tuningInRange(spec, value) && setTuningNumber(scratch, spec, value)) {
-            dimension.values.push_back(tuningText(scratch, spec));
+        if (tuningInRange(modelKey, value) && setTuningNumber(scratch, modelKey, value)) {
+            dimension.values.push_back(tuningText(scratch, modelKey));
         }
     }
-    const std::string text = tuningText(start, spec);
+    const std::string text = tuningText(start, modelKey);
     const double wanted = numberOf(text);
     auto at = std::find_if(dimension.values.begin(), dimension.values.end(),
                            [&](const std::string& v) { return numberOf(v) >= wanted; });
@@ -130,8 +130,8 @@ TuneSpace buildTuneSpace(int32_t delayNum, bool perAxis, const RunTuning& base) 
 RunTuning tuningOf(const TuneSpace& space, const std::vector<std::size_t>& tuning, const RunTuning& base) {
     RunTuning out = base;
     for (std::size_t d = 0; d < space.dimensions.size(); ++d) {
-        for (const TuningKeySpec* spec : space.dimensions[d].specs) {
-            out.set(*spec, space.dimensions[d].values[tuning[d]]);
+        for (const TuningKeySpec* modelKey : space.dimensions[d].specs) {
+            out.set(*modelKey, space.dimensions[d].values[tuning[d]]);
         }
     }
     return out;

@@ -11,20 +11,20 @@ const std::vector<TuningKey>& tuningKeys() {
         std::vector<TuningKey> out;
         const std::vector<TuningKeySpec>& specs = tuningKeySpecs();
         for (std::size_t k = 0; k < specs.size(); ++k) {
-            const TuningKeySpec& spec = specs[k];
-            if (spec.type == TuningType::Text) {
+            const TuningKeySpec& modelKey = specs[k];
+            if (modelKey.type == TuningType::Text) {
                 continue;  // a folder, not a value to vary
             }
             const bool firstUnderElement =
-                spec.child != nullptr && (k == 0 || std::strcmp(specs[k - 1].element, spec.element) != 0);
+                modelKey.child != nullptr && (k == 0 || std::strcmp(specs[k - 1].element, modelKey.element) != 0);
             if (firstUnderElement) {
-                TuningKey group{spec.element, {}};
-                for (std::size_t j = k; j < specs.size() && std::strcmp(specs[j].element, spec.element) == 0; ++j) {
+                TuningKey group{modelKey.element, {}};
+                for (std::size_t j = k; j < specs.size() && std::strcmp(specs[j].element, modelKey.element) == 0; ++j) {
                     group.specs.push_back(&specs[j]);
                 }
                 out.push_back(group);
             }
-            out.push_back(TuningKey{spec.name, {&spec}});
+            out.push_back(TuningKey{modelKey.name, {&modelKey}});
         }
         return out;
     }();
@@ -69,8 +69,8 @@ bool valueSuits(const TuningKey& key, const std::string& text) {
         case TuningType::Text: plain = true; break;
     }
     Tuning scratch;
-    for (const TuningKeySpec* spec : key.specs) {
-        plain = plain && setTuningText(scratch, *spec, text.c_str());
+    for (const TuningKeySpec* modelKey : key.specs) {
+        plain = plain && setTuningText(scratch, *modelKey, text.c_str());
     }
     return plain;
 }
