@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "Capture.h"
 #include "Cli.h"
 #include "ToolRun.h"
 #include "engine/Tuning.h"
@@ -13,6 +12,7 @@
 #include "run/Runner.h"
 #include "run/Summary.h"
 #include "support/Fixtures.h"
+#include "write/PageCapture.h"
 #include "write/Report.h"
 
 namespace lunavel::replay {
@@ -77,13 +77,13 @@ TEST(Report, TheCaptureForThePageReadsBackEventForEventAndDamageIsSeen) {
     stream.events.insert(stream.events.begin() + 7,
                          Event{EventKind::NewEngine, {}, AlgoInfo{2, 1, 1}, std::nullopt, false, 0});
     stream.events[9].frame.frameIndex = -40;  // a jump the packing does not predict
-    page::CaptureWriter writer;
+    CaptureWriter writer;
     for (const Event& event : stream.events) {
         writer.add(event);
     }
     const std::string bytes = writer.bytes();
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-    page::CaptureReader reader(data, bytes.size());
+    CaptureReader reader(data, bytes.size());
     Event event;
     std::size_t read = 0;
     while (reader.next(event)) {
@@ -110,7 +110,7 @@ TEST(Report, TheCaptureForThePageReadsBackEventForEventAndDamageIsSeen) {
         {"empty", ""},
     };
     for (const auto& c : damaged) {
-        page::CaptureReader broken(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size());
+        CaptureReader broken(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size());
         while (broken.next(event)) {
         }
         EXPECT_TRUE(broken.damaged()) << c.name;

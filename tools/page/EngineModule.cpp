@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "Capture.h"
 #include "engine/Smooth.h"
 #include "run/CallLog.h"
 #include "run/Summary.h"
 #include "write/Figures.h"
+#include "write/PageCapture.h"
 #include "write/ResultsCsv.h"
 #include "write/TextFormat.h"
 
@@ -24,6 +24,7 @@ namespace lunavel::page {
 namespace {
 
 using replay::CallRecord;
+using replay::CaptureReader;
 using replay::Event;
 using replay::EventKind;
 
@@ -245,7 +246,7 @@ EMSCRIPTEN_KEEPALIVE uint8_t* tuner_capture_buffer(uint32_t size) {
 // Reads the whole capture once: its number of events, or -1 when it is damaged.
 EMSCRIPTEN_KEEPALIVE int32_t tuner_capture_check() {
     const std::vector<uint8_t>& bytes = tuner().capture;
-    lunavel::page::CaptureReader reader(bytes.data(), bytes.size());
+    lunavel::replay::CaptureReader reader(bytes.data(), bytes.size());
     lunavel::replay::Event event;
     while (reader.next(event)) {
     }
@@ -331,7 +332,7 @@ EMSCRIPTEN_KEEPALIVE void tuner_start() {
     t.run = std::make_unique<lunavel::replay::RunResult>();
     t.kept = std::make_unique<lunavel::page::Kept>(t.run->calls);
     t.calls = std::make_unique<lunavel::replay::CallLog>(*t.kept);
-    t.reader = std::make_unique<lunavel::page::CaptureReader>(t.capture.data(), t.capture.size());
+    t.reader = std::make_unique<lunavel::replay::CaptureReader>(t.capture.data(), t.capture.size());
 }
 
 // Replays up to COUNT more events: 1 while events remain, 0 when the replay is complete, -1 when it failed

@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <iostream>
 
-#include "Capture.h"
 #include "read/Scenario.h"
 #include "run/Summary.h"
 #include "write/OutputFile.h"
+#include "write/PageCapture.h"
 #include "write/Report.h"
 #include "write/ResultsCsv.h"
 #include "write/SvgPlot.h"
@@ -52,7 +52,7 @@ int runReplayCommand(const Options& options, const RunConfig& config) {
     Stream described;
     StreamRunner runner(config, true);
     // The events again for the report's live tuner, packed small, when it is built in.
-    std::optional<page::CaptureWriter> capture;
+    std::optional<CaptureWriter> capture;
     if (liveTunerBuiltIn()) {
         capture.emplace();
     }

@@ -5,12 +5,12 @@
 #include <iostream>
 #include <optional>
 
-#include "Capture.h"
 #include "read/Scenario.h"
 #include "run/Progress.h"
 #include "run/Summary.h"
 #include "video/Loader.h"
 #include "write/OutputFile.h"
+#include "write/PageCapture.h"
 #include "write/Preview.h"
 #include "write/Report.h"
 #include "write/ResultsCsv.h"
@@ -111,7 +111,7 @@ int runVideoCommand(const Options& options, const RunConfig& config, const RunTu
     const PreviewFile preview = writePreview(request);
     std::optional<TunerInput> tuner;
     if (liveTunerBuiltIn()) {
-        page::CaptureWriter capture;
+        CaptureWriter capture;
         EisInfo eis{};
         for (const Event& event : stream.events) {
             capture.add(event);

@@ -27,7 +27,7 @@ struct ReportRun {
 // What the live tuner in the page replays: every event the run's engines were given, and how the run was asked
 // for, so that the page can show the command line that replays its tuning.
 struct TunerInput {
-    std::string capture;  // the events, packed as tools/page/Capture.h writes them
+    std::string capture;  // the events, packed as write/PageCapture.h writes them
     // The tool's arguments but --tuning, --compare-tuning, --delay and --out.
     std::vector<std::string> arguments;
     bool delayGiven = false;  // --delay overrode the log's delayNum

@@ -1,8 +1,8 @@
 // The events of a run as report.html carries them to the engine in the page: frames, resets and engine starts
 // (with the creation values a log showed), packed small. A frame record holds a mask and only those of its
 // 32-bit words that differ from the frame before it with its frameIndex one higher.
-#ifndef LUNAVEL_PAGE_CAPTURE_H
-#define LUNAVEL_PAGE_CAPTURE_H
+#ifndef LUNAVEL_REPLAY_PAGE_CAPTURE_H
+#define LUNAVEL_REPLAY_PAGE_CAPTURE_H
 
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +10,7 @@
 
 #include "read/Input.h"
 
-namespace lunavel::page {
+namespace lunavel::replay {
 
 class CaptureWriter {
 public:
@@ -47,6 +47,6 @@ private:
     SmoothInfo previous_{};
 };
 
-}  // namespace lunavel::page
+}  // namespace lunavel::replay
 
-#endif  // LUNAVEL_PAGE_CAPTURE_H
+#endif  // LUNAVEL_REPLAY_PAGE_CAPTURE_H

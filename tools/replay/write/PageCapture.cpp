@@ -1,8 +1,8 @@
-#include "Capture.h"
+#include "write/PageCapture.h"
 
 #include <cstring>
 
-namespace lunavel::page {
+namespace lunavel::replay {
 
 namespace {
 
@@ -149,4 +149,4 @@ bool CaptureReader::next(replay::Event& event) {
     return true;
 }
 
-}  // namespace lunavel::page
+}  // namespace lunavel::replay
